@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package Pulsewick needs to build, run and test.
+# Idempotent: when everything is present it prints nothing and installs nothing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain and test tools
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # libraries
+  libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev libgl-dev
+  nlohmann-json3-dev libstb-dev libboost-dev
+  # benchmark comparison only
+  libsoxr-dev
+  # fonts and headless display for the window tests
+  fonts-inter fonts-jetbrains-mono fonts-dejavu-core
+  xvfb xauth libgl1-mesa-dri
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
