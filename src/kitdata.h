@@ -19,7 +19,7 @@ struct KitSample {
 };
 
 // The 45 embedded samples, sorted by name.
-const std::array<KitSample, KIT_SAMPLE_COUNT>& kit_samples();
+extern const std::array<KitSample, KIT_SAMPLE_COUNT> KIT_SAMPLES;
 
 struct SampleBank {
     std::vector<std::vector<float>> samples;                     // interleaved stereo, KIT_SAMPLES order
