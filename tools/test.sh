@@ -24,7 +24,7 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 | tail -n 3
 
-tsan_targets=$(ls tests/engine*_test.cpp tests/kitdata*_test.cpp 2>/dev/null | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
+tsan_targets=$( (ls tests/engine*_test.cpp tests/kitdata*_test.cpp 2>/dev/null || true) | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
 if [ -n "$tsan_targets" ]; then
   echo "== ThreadSanitizer: $tsan_targets"
   configure build-tsan -DPULSEWICK_SANITIZE=thread -DPULSEWICK_BENCH=OFF
