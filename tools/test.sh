@@ -39,7 +39,9 @@ fi
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   echo "== fuzzing the file readers, ${fuzz_seconds}s each"
   CC=clang CXX=clang++ configure build-fuzz -DPULSEWICK_SANITIZE=fuzz -DPULSEWICK_BENCH=OFF
-  cmake --build build-fuzz -j "$jobs"
+  fuzz_targets=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
+  # shellcheck disable=SC2086
+  cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
   for src in fuzz/*_fuzz.cpp; do
     name=$(basename "$src" .cpp)
     corpus=build-fuzz/corpus/$name
@@ -48,7 +50,7 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
     ./build-fuzz/"$name" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" \
       $( [ -d "$seeds" ] && echo "$seeds" ) 2>build-fuzz/"$name".log \
       || { tail -n 40 build-fuzz/"$name".log; exit 1; }
-    echo "$name: $(grep -c '^#' build-fuzz/"$name".log || true) progress lines, no crash"
+    echo "$name: $(grep -o 'Done [0-9]* runs' build-fuzz/"$name".log | tail -n 1), no crash"
   done
 fi
 
