@@ -186,10 +186,24 @@ Sound finish(Sound dry, const Finish& f) {
     const std::size_t pre_delay = frames(0.003);
     std::vector<double> send(n + pre_delay, 0.0);
     for (std::size_t i = 0; i < n; ++i) send[i + pre_delay] = 0.5 * (dry.l[i] + dry.r[i]);
+    auto energy = [](const std::vector<double>& x) {
+        double e = 0.0;
+        for (double v : x) e += v * v;
+        return e;
+    };
+    const double dry_balance = energy(dry.l) / std::max(energy(dry.r), 1e-30);
     for (std::size_t i = 0; i < n; ++i) {
         const auto wet = room.run(send[i]);
         dry.l[i] += f.room * wet[0];
         dry.r[i] += f.room * wet[1];
+    }
+    // The room must not move the drum: the echoes of one hit may happen to add up more on one
+    // side, so restore the dry sound's balance (a fraction of a dB).
+    const double k =
+        std::sqrt(std::sqrt(dry_balance * energy(dry.r) / std::max(energy(dry.l), 1e-30)));
+    for (std::size_t i = 0; i < n; ++i) {
+        dry.l[i] *= k;
+        dry.r[i] /= k;
     }
     for (auto* ch : {&dry.l, &dry.r}) {
         Svf dc1(20.0, 0.7071);
