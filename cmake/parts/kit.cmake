@@ -19,7 +19,3 @@ add_custom_command(
   COMMENT "Synthesizing the built-in drum kit"
   VERBATIM)
 target_sources(pulsewick_core PRIVATE ${PULSEWICK_KIT_ASM})
-# Clang's driver warns about the compile-only flags (sanitizers, warnings) that the library's
-# C++ sources need but an assembler file ignores.
-set_source_files_properties(${PULSEWICK_KIT_ASM} PROPERTIES
-  COMPILE_OPTIONS "$<$<C_COMPILER_ID:Clang>:-Wno-unused-command-line-argument>")
