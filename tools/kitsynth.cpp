@@ -111,11 +111,11 @@ std::vector<Entry> kit() {
     const Tom f_high = {105.0, 0.26, 0.38, 0.45, 1.5, 0};
     const Tom f_med = {90.0, 0.25, 0.42, 0.45, 1.6, 0};
     const Tom f_low = {78.0, 0.24, 0.46, 0.45, 1.7, 0};
-    //                  scale tau1  tau2  ring  hp      centre  top      noise sizzle seconds
-    const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.3, 0};
-    const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.12, 0.8, 0};
-    const Hat open = {1.45, 0.12, 0.5, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.3, 1.8, 0};
-    const Hat all_way = {1.35, 0.2, 0.85, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.45, 2.6, 0};
+    //                scale tau1  tau2  ring  hp      centre  top      noise sizzle shimmer sec
+    const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.3, 0};
+    const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 0.8, 0};
+    const Hat open = {1.45, 0.12, 0.5, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 1.8, 0};
+    const Hat all_way = {1.35, 0.2, 0.85, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 2.6, 0};
     //                   parts lo     hi       centre  spread tau1k metal wash tau_w bloom
     const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 1.5, 1.0, 0.25, 0.7, 0.004,
                          // bright  dark   tau_b bell bell_f ping seconds
@@ -155,8 +155,8 @@ std::vector<Entry> kit() {
     e.push_back(kick_entry("kick low 2", low, RR[1], -7.0));
     e.push_back(kick_entry("kick med 1", med, RR[0], -7.0));
     e.push_back(kick_entry("kick med 2", med, RR[1], -7.0));
-    e.push_back(cymbal_entry("ride 1", ride, RR[0], -13.0, 0.35));
-    e.push_back(cymbal_entry("ride 2", ride, RR[1], -13.0, 0.35));
+    e.push_back(cymbal_entry("ride 1", ride, RR[0], -11.0, 0.35));
+    e.push_back(cymbal_entry("ride 2", ride, RR[1], -11.0, 0.35));
     e.push_back(snare_entry("snare high 1", sn_high, RR[0], -7.0, 0.16));
     e.push_back(snare_entry("snare high 2", sn_high, RR[1], -7.0, 0.16));
     e.push_back(snare_entry("snare low 1", sn_low, RR[0], -7.0, 0.16));
@@ -166,7 +166,7 @@ std::vector<Entry> kit() {
     for (int k = 0; k < 4; ++k) {
         static constexpr std::string_view ROLL_NAMES[] = {"snare roll 1", "snare roll 2",
                                                           "snare roll 3", "snare roll 4"};
-        e.push_back(snare_entry(ROLL_NAMES[k], roll, RR[k], -14.0, 0.14));
+        e.push_back(snare_entry(ROLL_NAMES[k], roll, RR[k], -12.5, 0.14));
     }
     e.push_back(tom_entry("tom high 1", t_high, RR[0], -0.3));
     e.push_back(tom_entry("tom high 2", t_high, RR[1], -0.3));

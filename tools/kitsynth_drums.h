@@ -168,15 +168,16 @@ inline Sound tom(const Tom& p) {
 // ---- Hi-hats: detuned square-wave clusters and noise, high-passed -----------------------
 
 struct Hat {
-    double scale;   // frequency scale of the metal's oscillators
-    double tau1;    // s, the first, fast decay
-    double tau2;    // s, the ringing that follows
-    double ring;    // share of the slower ring
-    double hp;      // Hz, lowest frequency kept
-    double centre;  // Hz, the band the metal is strongest in
-    double top;     // Hz, where the top end rolls off
-    double noise;   // noise against metal, 0 to 1
-    double sizzle;  // depth of the irregular flutter of two loose plates
+    double scale;    // frequency scale of the metal's oscillators
+    double tau1;     // s, the first, fast decay
+    double tau2;     // s, the ringing that follows
+    double ring;     // share of the slower ring
+    double hp;       // Hz, lowest frequency kept
+    double centre;   // Hz, the band the metal is strongest in
+    double top;      // Hz, where the top end rolls off
+    double noise;    // noise against metal, 0 to 1
+    double sizzle;   // depth of the irregular flutter of two loose plates
+    double shimmer;  // level of the plates' own ringing partials (open hats ring, closed don't)
     double seconds;
     std::uint64_t seed;
 };
@@ -191,11 +192,21 @@ inline Sound hat(const Hat& p) {
     // Irregular flutter of two loose plates, roughly within -1 .. 1.
     std::vector<double> flutter(s.l.size());
     for (double& v : flutter) v = std::tanh(30.0 * flutter_lp.low(shared.bipolar()));
+    constexpr int RINGING = 48;
+    double ring_f[RINGING], ring_tau[RINGING];
+    for (int k = 0; k < RINGING; ++k) {
+        ring_f[k] = 3000.0 * std::pow(13000.0 / 3000.0, shared.uniform());
+        ring_tau[k] = p.tau2 * shared.between(0.4, 1.1);
+    }
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.seed * 7 + static_cast<std::uint64_t>(ch) + 1);
         std::vector<Square> osc;
         for (double r : RATIOS)
             osc.emplace_back(205.3 * p.scale * r * (1.0 + 0.008 * rng.bipolar()), rng.uniform());
+        std::vector<Partial> ringing;
+        for (int k = 0; k < RINGING; ++k)
+            ringing.emplace_back(ring_f[k] * (1.0 + 0.001 * rng.bipolar()), rng.between(0.2, 1.0),
+                                 ring_tau[k], rng.uniform() * 2.0 * PI);
         Svf band(p.centre, 1.1), hp1(p.hp, 0.7), hp2(p.hp, 0.7), top(p.top, 0.7), tip(6000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -212,6 +223,11 @@ inline Sound hat(const Hat& p) {
                 attack(t, 0.0003) * ((1.0 - p.ring) * decay(t, p.tau1) + p.ring * decay(t, p.tau2));
             y *= env * (1.0 + p.sizzle * flutter[i]);
             y += 0.12 * tip.high(n) * attack(t, 0.0001) * decay(t, 0.0015);
+            if (p.shimmer > 0.0) {
+                double r = 0.0;
+                for (Partial& q : ringing) r += q.next();
+                y += p.shimmer * 0.05 * attack(t, 0.0003) * r;
+            }
             out[i] = y;
         }
     }
@@ -237,7 +253,8 @@ inline Sound foot_hat(const FootHat& p) {
     }
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.seed * 11 + static_cast<std::uint64_t>(ch) + 3);
-        Svf band(p.centre * (1.0 + 0.03 * rng.bipolar()), 1.4), hp1(2500.0, 0.7), hp2(2500.0, 0.7);
+        Svf band(p.centre * (1.0 + 0.03 * rng.bipolar()), 1.4), hp1(2500.0, 0.7), hp2(2500.0, 0.7),
+            soft(9000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const double t = static_cast<double>(i) / SAMPLE_RATE;
@@ -245,7 +262,7 @@ inline Sound foot_hat(const FootHat& p) {
             const double env =
                 attack(t, 0.0025) * (0.7 * decay(t, p.tau) + 0.3 * decay(t, 3 * p.tau));
             const double n = rng.bipolar();
-            out[i] = hp2.high(hp1.high(band.band(n) + 0.3 * n)) * env + low[i];
+            out[i] = soft.low(hp2.high(hp1.high(band.band(n) + 0.3 * n))) * env + low[i];
         }
     }
     return s;
