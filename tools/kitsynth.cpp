@@ -9,7 +9,6 @@
 // source gives the same kit, so this program, not a folder of recordings, is the kit's source.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>

@@ -202,12 +202,20 @@ inline Sound hat(const Hat& p) {
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.hit * 7 + static_cast<std::uint64_t>(ch) + 1);
         std::vector<Square> osc;
-        for (double r : RATIOS)
-            osc.emplace_back(205.3 * p.scale * r * (1.0 + 0.008 * plates.bipolar()), rng.uniform());
+        // Every draw in a statement of its own: argument order is unspecified, and the kit
+        // must come out the same from every compiler.
+        for (double r : RATIOS) {
+            const double detune = 1.0 + 0.008 * plates.bipolar();
+            const double phase = rng.uniform();
+            osc.emplace_back(205.3 * p.scale * r * detune, phase);
+        }
         std::vector<Partial> ringing;
-        for (int k = 0; k < RINGING; ++k)
-            ringing.emplace_back(ring_f[k] * (1.0 + 0.001 * plates.bipolar()),
-                                 rng.between(0.2, 1.0), ring_tau[k], rng.uniform() * 2.0 * PI);
+        for (int k = 0; k < RINGING; ++k) {
+            const double detune = 1.0 + 0.001 * plates.bipolar();
+            const double level = rng.between(0.2, 1.0);
+            const double phase = rng.uniform() * 2.0 * PI;
+            ringing.emplace_back(ring_f[k] * detune, level, ring_tau[k], phase);
+        }
         Svf band(p.centre, 1.1), hp1(p.hp, 0.7), hp2(p.hp, 0.7), top(p.top, 0.7), tip(6000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -321,14 +329,18 @@ inline Sound cymbal(const Cymbal& p) {
             // Each microphone hears every mode slightly detuned (Doppler of the wobble), in
             // its own phase and at its own strength: decorrelated channels of one cymbal.
             const double level = m.level * layout.between(0.6, 1.4);
-            bank.emplace_back(m.f * (1.0 + 0.0005 * layout.bipolar()), level, m.tau,
-                              m.phase + 0.8 * layout.bipolar());
+            const double detune = 1.0 + 0.0005 * layout.bipolar();
+            const double phase = m.phase + 0.8 * layout.bipolar();
+            bank.emplace_back(m.f * detune, level, m.tau, phase);
             level_sum += level;
         }
         std::vector<Partial> bell;
-        for (int k = 0; k < 5; ++k)
-            bell.emplace_back(p.bell_f * BELL_RATIOS[k] * (1.0 + 0.0008 * layout.bipolar()),
-                              1.0 / (1.0 + k), 0.9 / (1.0 + 0.5 * k), rng.uniform() * 2.0 * PI);
+        for (int k = 0; k < 5; ++k) {
+            const double detune = 1.0 + 0.0008 * layout.bipolar();
+            const double phase = rng.uniform() * 2.0 * PI;
+            bell.emplace_back(p.bell_f * BELL_RATIOS[k] * detune, 1.0 / (1.0 + k),
+                              0.9 / (1.0 + 0.5 * k), phase);
+        }
         Svf wash_lp, wash_hp(1800.0, 0.7), wash_hp2(1800.0, 0.7), tick(5000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         const double metal_norm = p.metal * 4.0 / level_sum;
