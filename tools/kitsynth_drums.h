@@ -202,8 +202,8 @@ inline Sound hat(const Hat& p) {
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.hit * 7 + static_cast<std::uint64_t>(ch) + 1);
         std::vector<Square> osc;
-        // Every draw in a statement of its own: argument order is unspecified, and the kit
-        // must come out the same from every compiler.
+        // Every draw in a statement of its own: the order of arguments is up to the compiler, and
+        // the kit must come out the same from every compiler.
         for (double r : RATIOS) {
             const double detune = 1.0 + 0.008 * plates.bipolar();
             const double phase = rng.uniform();
