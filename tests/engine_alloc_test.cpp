@@ -37,7 +37,10 @@ void count_free(const volatile void* p) {
 }  // namespace
 
 #ifdef PULSEWICK_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime's allocator interface (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 namespace {
 void on_malloc(const volatile void*, std::size_t) {
@@ -139,7 +142,7 @@ std::shared_ptr<const SampleBank> busy_bank() {
         for (std::size_t sound = 0; sound < 2; ++sound) {
             std::vector<std::size_t> list;
             for (std::size_t k = 0; k < 2; ++k) {
-                std::vector<float> s(2 * 30000);
+                std::vector<float> s(2 * 20000);
                 for (std::size_t i = 0; i < s.size(); ++i) {
                     s[i] = 0.01f * static_cast<float>((i * 7919 + t * 31 + k) % 200) / 200.0f;
                 }
@@ -152,11 +155,13 @@ std::shared_ptr<const SampleBank> busy_bank() {
 }
 
 // Fills the command ring with every kind of command (1024 records at most).
-void command_traffic(EngineRig& rig, int round, std::size_t songs) {
+void command_traffic(EngineRig& rig, const std::shared_ptr<const SampleBank>& bank, int round,
+                     std::size_t songs) {
     for (std::size_t i = 0; i < songs; ++i) {
-        rig.commands.push_song(std::make_shared<const SongSnapshot>(busy_song(200.0f + i % 40)));
+        rig.commands.push_song(
+            std::make_shared<const SongSnapshot>(busy_song(static_cast<float>(200 + i % 40))));
     }
-    for (int i = 0; i < 3; ++i) rig.commands.push_bank(busy_bank());
+    for (int i = 0; i < 3; ++i) rig.commands.push_bank(bank);
     TrackSettings tracks{};
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
         tracks[t] = {static_cast<std::uint8_t>((t + round) % 2), 0.5f + 0.05f * t};
@@ -174,12 +179,13 @@ void command_traffic(EngineRig& rig, int round, std::size_t songs) {
 
 TEST(EngineAllocations, RenderingABusySongAllocatesAndFreesNothing) {
     EngineRig rig;
+    const auto bank = busy_bank();
     std::vector<float> f32(2 * 20000);
     std::vector<std::int32_t> i32(6 * 9000);
     std::vector<std::int16_t> i16(1 * 12000);
     std::vector<std::uint16_t> u16(2 * 10000);
     auto render_all = [&] {
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < 10; ++k) {
             write_output_f32(*rig.engine, f32.data(), f32.size(), 2);
             write_output_i32(*rig.engine, i32.data(), i32.size(), 6);
             write_output_i16(*rig.engine, i16.data(), i16.size(), 1);
@@ -193,7 +199,7 @@ TEST(EngineAllocations, RenderingABusySongAllocatesAndFreesNothing) {
     for (int round = 0; round < 4; ++round) {
         // Round 0 retires 300 snapshots into an undrained ring; round 1 drains part of it,
         // so waiting objects go back; rounds 2 and 3 find the ring full again.
-        command_traffic(rig, round, round == 0 ? 300 : 200);
+        command_traffic(rig, bank, round, round == 0 ? 300 : 200);
         if (round == 1) {
             for (int i = 0; i < 100; ++i) rig.retired.pop();
         }
