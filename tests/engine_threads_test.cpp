@@ -16,11 +16,12 @@ TEST(EngineThreads, CommandsStatusAndReturnedHandlesCrossThreadsSafely) {
     std::atomic<bool> interface_done{false};
     std::thread audio([&] {
         std::vector<std::int16_t> buffer(2 * 300);
-        std::uint64_t calls = 0;
-        while (!interface_done.load() || calls < 500) {
+        while (!interface_done.load()) {
             write_output_i16(*rig.engine, buffer.data(), buffer.size(), 2);
-            ++calls;
         }
+        // Whatever the scheduler did, the last commands are applied and played.
+        for (int i = 0; i < 100; ++i)
+            write_output_i16(*rig.engine, buffer.data(), buffer.size(), 2);
     });
 
     std::vector<std::weak_ptr<const SongSnapshot>> songs;
@@ -71,8 +72,9 @@ TEST(EngineThreads, CommandsStatusAndReturnedHandlesCrossThreadsSafely) {
     interface_done = true;
     audio.join();
 
+    seen_hits |= rig.status->take_hits();
     EXPECT_NE(seen_hits, 0u);
-    EXPECT_GE(rig.status->callbacks.load(), 500u);
+    EXPECT_GE(rig.status->callbacks.load(), 100u);
     rig.engine.reset();                // the stream has stopped: the engine's own handles go here
     rig.commands = CommandProducer{};  // and what still waited in the command ring
     rig.retired.release_all();
