@@ -630,6 +630,26 @@ TEST(Resample, MatchesTheTapByTapSum) {
     }
 }
 
+// One Resampler serves every sample of the kit: weights built for a long sample also serve
+// shorter ones, whose filter is cut by both ends.
+TEST(Resample, OneResamplerForManySamples) {
+    const std::vector<float> inputs[] = {
+        test_signal(1000), test_signal(5), test_signal(40), test_signal(2500), {}};
+    for (std::uint32_t rate : {44100u, 96000u, 22050u}) {
+        Resampler resampler(48000, rate);
+        EXPECT_EQ(resampler.rate_in(), 48000u);
+        EXPECT_EQ(resampler.rate_out(), rate);
+        for (const std::vector<float>& input : inputs) {
+            const std::vector<float> expected = reference_resample(input, 48000, rate);
+            const std::vector<float> got = resampler.convert(input);
+            ASSERT_EQ(got.size(), expected.size()) << rate;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_NEAR(got[i], expected[i], 1e-6) << rate << " frame " << i / 2;
+            }
+        }
+    }
+}
+
 TEST(Resample, LengthsAndDegenerateInput) {
     const std::vector<float> signal = test_signal(48000);
     EXPECT_EQ(resample_stereo(signal, 48000, 44100).size(), 2u * 44100);
