@@ -12,6 +12,21 @@
 #include <limits>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#if defined(__linux__) && defined(PULSEWICK_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 int window_length(float points) {
     if (!(points >= 1.0f)) return 1;  // also a value that is not a number
     if (points >= static_cast<float>(WINDOW_MAX_LENGTH)) return WINDOW_MAX_LENGTH;
@@ -46,6 +61,23 @@ class StopSignals {
     void (*previous_int_)(int) = SIG_DFL;
     void (*previous_term_)(int) = SIG_DFL;
 };
+
+// Leak-checked builds only: SDL_Quit unloads Mesa's DRI driver before the leak check at
+// exit, and the blocks its globals still refer to then look leaked. Keeping the driver
+// loaded lets LeakSanitizer see those references.
+void keep_gl_driver_loaded() {
+#if defined(__linux__) && defined(PULSEWICK_LEAK_CHECKED)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            const std::size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 std::string sdl_error(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
@@ -190,6 +222,7 @@ std::optional<std::string> open_window(SdlWindow& w, const WindowOptions& option
     if (!w.gl) return sdl_error("could not create an OpenGL 3.2 core context");
     if (SDL_GL_MakeCurrent(w.window, w.gl) != 0)
         return sdl_error("could not use the OpenGL context");
+    keep_gl_driver_loaded();
     SDL_GL_SetSwapInterval(1);  // where there is no vsync the loop's own cap holds
     return std::nullopt;
 }

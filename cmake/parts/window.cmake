@@ -11,10 +11,16 @@ set(PULSEWICK_WINDOW_TEST_ENV
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  add_test(NAME window_smoke
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24"
-            $<TARGET_FILE:window_smoke> ${CMAKE_CURRENT_BINARY_DIR}/window_smoke.png)
-  set_tests_properties(window_smoke PROPERTIES ENVIRONMENT "${PULSEWICK_WINDOW_TEST_ENV}")
+  foreach(scenario mesh close signal)
+    set(extra "")
+    if(scenario STREQUAL "mesh")
+      set(extra ${CMAKE_CURRENT_BINARY_DIR}/window_smoke.png)
+    endif()
+    add_test(NAME window_smoke_${scenario}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24"
+              $<TARGET_FILE:window_smoke> ${scenario} ${extra})
+    set_tests_properties(window_smoke_${scenario} PROPERTIES ENVIRONMENT "${PULSEWICK_WINDOW_TEST_ENV}")
+  endforeach()
 endif()
 
 if(TARGET pulsewick)
