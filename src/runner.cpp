@@ -319,7 +319,9 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     SdlInputCollector collector;
     constexpr double NEVER = std::numeric_limits<double>::infinity();
     double next_frame = 0.0;
-    double last_frame_start = -NEVER;
+    // The earliest start of the next frame under the frame cap. Continuous frames keep to
+    // a grid of slots, so that a late wake-up does not lower the rate.
+    double earliest_frame = 0.0;
     double previous_time = -MIN_FRAME_SECONDS;
     std::optional<float> previous_cpu;
     bool close_requested = false;
@@ -335,7 +337,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
             wants_frame = false;  // events that change nothing on screen
         }
         // Input brings the next frame early, but never faster than the frame cap.
-        if (wants_frame) next_frame = std::min(next_frame, last_frame_start + MIN_FRAME_SECONDS);
+        if (wants_frame) next_frame = std::min(next_frame, earliest_frame);
     };
 
     while (true) {
@@ -354,7 +356,10 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         if (StopSignals::raised()) break;
 
         const double frame_start = clock.now();
-        last_frame_start = frame_start;
+        // On the grid when less than a slot late, else a new grid from now.
+        const double slot =
+            frame_start - earliest_frame < MIN_FRAME_SECONDS ? earliest_frame : frame_start;
+        earliest_frame = slot + MIN_FRAME_SECONDS;
         facts = read_window(w.window);
         const float ppp = chosen_ppp.value_or(facts.native_ratio);
         const float to_points = facts.native_ratio / ppp;  // window coordinates to points
@@ -401,7 +406,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         // The first frames come back to back so that the toolkit settles its layout.
         double delay = requests.repaint_after.value_or(NEVER);
         if (driver.repaint_signal()->take() || frames < 2) delay = 0.0;
-        next_frame = std::max(frame_start + MIN_FRAME_SECONDS, clock.now() + delay);
+        next_frame = std::max(earliest_frame, clock.now() + delay);
     }
     return std::nullopt;
 }
