@@ -289,8 +289,15 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     } renderer_shutdown;
     set_clipboard_functions(w);
     create_cursors(w);
-    driver.before_new_frame = [] { ImGui_ImplOpenGL3_NewFrame(); };
-    driver.on_fonts_changed = [] {
+    // The renderer makes its objects, the font texture among them, in its first NewFrame;
+    // an atlas rebuilt before that needs no upload of its own.
+    bool renderer_objects = false;
+    driver.before_new_frame = [&renderer_objects] {
+        ImGui_ImplOpenGL3_NewFrame();
+        renderer_objects = true;
+    };
+    driver.on_fonts_changed = [&renderer_objects] {
+        if (!renderer_objects) return;
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     };
@@ -303,6 +310,11 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
             SDL_PushEvent(&e);
         });
     }
+    // The app may hand the signal to threads that outlive the window.
+    struct WakerRemoval {
+        RepaintSignal& signal;
+        ~WakerRemoval() { signal.set_waker({}); }
+    } waker_removal{*driver.repaint_signal()};
 
     SDL_ShowWindow(w.window);
     if (options.focus_on_start) SDL_RaiseWindow(w.window);

@@ -52,11 +52,26 @@ struct MeshApp : WindowApp {
     bool resized = false;
     std::string png_path;
     std::shared_ptr<RepaintSignal> repaint;
+    ImFont* big_font = nullptr;
+
+    // Before the second frame the atlas gets a large font: the renderer must upload it.
+    bool prepare_fonts() override {
+        if (frames != 1) return false;
+        ImFontConfig config;
+        config.SizePixels = 64.0f;
+        big_font = ImGui::GetIO().Fonts->AddFontDefault(&config);
+        ImGui::GetIO().Fonts->Build();
+        return true;
+    }
 
     void update(FrameContext& ctx) override {
         ++frames;
         ctx_begin_drawing(ctx);
         draw_mesh();
+        if (big_font) {
+            ImGui::GetForegroundDrawList()->AddText(big_font, 64.0f, ImVec2(8, 8),
+                                                    IM_COL32(255, 255, 255, 255), "PULSE");
+        }
         ctx_request_repaint(ctx);
         if (frames == 1) {
             sizes_seen =
@@ -157,6 +172,12 @@ void run_mesh(const std::string& png_path) {
         check(is(seen.picture, 320, 100, 255, 0, 0), "red above the middle (first vertices)");
         check(is(seen.picture, 320, 300, 0, 255, 0), "green below (vertices past 65,535)");
         check(is(seen.picture, WIDTH - 1, HEIGHT - 1, 0, 255, 0), "the last cell is drawn");
+        int white = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 320; ++x) white += is(seen.picture, x, y, 255, 255, 255);
+        }
+        check(white > 500, "the text of the rebuilt atlas is drawn (" + std::to_string(white) +
+                               " white pixels)");
     }
     std::ifstream file(png_path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
