@@ -98,3 +98,32 @@ bool tracks_equal(const std::array<Track, TRACK_COUNT>& a, const std::array<Trac
 
 // Names of songs and kits compare ignoring ASCII case only.
 bool names_equal_ignore_ascii_case(std::string_view a, std::string_view b);
+
+// ---- Built-in songs --------------------------------------------------------
+
+// One row of a compact pattern table: a track id and one character per step
+// ('x' hit, 'X' accent, anything else no hit).
+struct PatternEntry {
+    std::string_view track;
+    std::string_view pattern;
+};
+
+// The 16 steps of a pattern text, read as Unicode scalar values: 'x' hit,
+// 'X' accent, any other character no hit; at most 16 characters are used and a
+// shorter text leaves the rest empty. A malformed UTF-8 byte counts as one
+// character.
+std::array<StepValue, STEP_COUNT> steps_from_pattern(std::string_view pattern);
+
+// A section without a name built from a pattern table; unknown track ids are
+// skipped, and a track named twice takes its last entry. `bars` is used as given.
+Section section_from_patterns(SectionType kind, std::uint8_t bars,
+                              std::span<const PatternEntry> table);
+
+Song new_song();                    // "Untitled": five empty sections
+Song demo_song();                   // "Demo song", the song the window opens with
+Song second_demo_song();            // "Crossroads - Live"
+std::vector<Song> builtin_songs();  // demo_song, then second_demo_song
+
+// The first `max_chars` Unicode scalar values of a UTF-8 text (a malformed byte
+// counts as one character).
+std::string utf8_prefix(std::string_view text, std::size_t max_chars);
