@@ -1,0 +1,121 @@
+// Operating-system services: known folders, file times, atomic writes, the
+// Trash or Recycle Bin, system error texts and starting the file manager.
+// One interface, two implementations: platform_linux.cpp (freedesktop
+// conventions) and platform_windows.cpp (Windows shell calls).
+// Everything runs on the caller's thread; nothing here keeps state.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// How the environment is read. Production code uses process_environment();
+// tests pass their own lookup so that no real folder of the user is touched.
+struct Environment {
+    // The variable's value, or none when it is not set (set but empty gives "").
+    std::function<std::optional<std::string>(const std::string& name)> get;
+};
+
+Environment process_environment();
+
+// ---- Folders ----------------------------------------------------------------
+
+// The user's Documents folder. Linux: XDG_DOCUMENTS_DIR, else the
+// XDG_DOCUMENTS_DIR line of user-dirs.dirs in the XDG config folder ($HOME
+// expanded), else USERPROFILE/Documents when that is set, else $HOME/Documents,
+// else ./Documents. Windows: the Documents known folder, else
+// %USERPROFILE%\Documents, else .\Documents. Never fails.
+std::filesystem::path documents_folder(const Environment& env);
+
+// The folder that holds per-user application settings. APPDATA when set
+// (empty: the current directory), else on Linux XDG_CONFIG_HOME when absolute,
+// else $HOME/.config, else ".". Never fails.
+std::filesystem::path app_data_folder(const Environment& env);
+
+// ---- Texts --------------------------------------------------------------------
+
+// The platform's form of a user-visible text that names Windows things
+// ("Windows Recycle Bin", "Documents\Pulsewick", ...). Identity on Windows and
+// for texts that have no other form.
+std::string_view platform_text(std::string_view windows_text);
+
+// The separator that user-visible folder labels use ("\" or "/").
+#ifdef _WIN32
+inline constexpr std::string_view LABEL_SEPARATOR = "\\";
+#else
+inline constexpr std::string_view LABEL_SEPARATOR = "/";
+#endif
+
+// The system's message for an error code followed by " (os error N)".
+std::string os_error_text(int code);
+
+// A path as UTF-8 for messages; parts that are not valid Unicode show as U+FFFD.
+std::string display_path(const std::filesystem::path& path);
+
+// ---- File times ------------------------------------------------------------------
+
+// File times are kept in Windows units: 100-nanosecond intervals since
+// 1601-01-01 00:00 UTC.
+inline constexpr std::uint64_t FILETIME_UNIX_EPOCH = 116444736000000000ULL;
+
+// "YYYY-MM-DD hh:mm" of a file time in the current local time zone; empty
+// before 1970 or when the time cannot be converted.
+std::string local_time_label(std::uint64_t filetime);
+
+// ---- Files ----------------------------------------------------------------------
+
+struct RegularFile {
+    std::string bytes;
+    std::uint64_t modified = 0;  // last-write time in Windows units
+};
+
+// Reads a regular file whole. None for anything else (folder, FIFO, device,
+// socket) and for files that cannot be opened or read. Never blocks on a FIFO.
+std::optional<RegularFile> read_regular_file(const std::filesystem::path& path);
+
+// How write_file_atomically treats an existing file at the path.
+enum class WriteMode {
+    Replace,    // replace its content
+    CreateNew,  // fail with file_exists_error() instead
+};
+
+// The error code of an existing target under WriteMode::CreateNew.
+int file_exists_error();
+
+// Writes the bytes to the path so that a reader sees either the old content or
+// the whole new one: a temporary file in the same folder (whose name does not
+// end in ".json") is written, flushed to disk and renamed over the path. A
+// crash or a full disk never leaves the path half written. Returns 0 or the
+// system's error code; on failure the old file is unchanged and no temporary
+// file is left.
+int write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                          WriteMode mode);
+
+// Removes a file for good. Returns 0 or the system's error code (a missing
+// file is an error).
+int remove_file(const std::filesystem::path& path);
+
+// ---- Trash and file manager ------------------------------------------------------
+
+// Moves a file to the Trash (Linux: the freedesktop home Trash under
+// XDG_DATA_HOME, else $HOME/.local/share; Windows: the Recycle Bin). Returns
+// none on success, else the message for the user; the file then stays where it
+// is. Never deletes the file for good.
+std::optional<std::string> move_to_trash(const std::filesystem::path& path, const Environment& env);
+
+// Starts a program with an argument vector (argv[0] is the program, found on
+// the search path), without a shell, and does not wait for it; the child is
+// reaped in the background. Returns 0 or the system's error code.
+int start_program(const std::vector<std::string>& argv);
+
+// Opens a folder in the file manager (xdg-open, explorer.exe). Returns 0 or the
+// system's error code.
+int open_in_file_manager(const std::filesystem::path& folder);
+
+}  // namespace platform

@@ -1,0 +1,472 @@
+// Linux (and other POSIX desktops): XDG folders, the freedesktop Trash,
+// xdg-open. Built everywhere but Windows.
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The Linux forms of the user-visible texts that name Windows things. A "{}"
+// stays a placeholder; in the Trash message it takes the system error text.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> LINUX_TEXTS = {{
+    {"Documents\\Pulsewick", "Documents/Pulsewick"},
+    {"Windows Recycle Bin", "Trash"},
+    {"Windows Explorer shows {}.", "The file manager shows {}."},
+    {"Windows default: {}", "System default: {}"},
+    {"for Windows.", "for Linux."},
+    {"%APPDATA%", "~/.config"},
+    {"Windows did not move the file to the Recycle Bin (code {})",
+     "The file was not moved to the Trash: {}"},
+}};
+
+std::optional<std::string> non_empty(std::optional<std::string> value) {
+    if (value && value->empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<fs::path> absolute_var(const Environment& env, const char* name) {
+    auto value = env.get(name);
+    if (value && !value->empty() && (*value)[0] == '/') return fs::path(*value);
+    return std::nullopt;
+}
+
+// XDG_CONFIG_HOME when absolute, else $HOME/.config.
+std::optional<fs::path> xdg_config_home(const Environment& env) {
+    if (auto dir = absolute_var(env, "XDG_CONFIG_HOME")) return dir;
+    if (auto home = non_empty(env.get("HOME"))) return fs::path(*home) / ".config";
+    return std::nullopt;
+}
+
+int last_error() {
+    return errno != 0 ? errno : EIO;
+}
+
+std::string fill(std::string_view pattern, std::string_view value) {
+    std::string out(pattern);
+    if (auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, value);
+    return out;
+}
+
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs text: "$HOME/..." or an
+// absolute path in double quotes, backslash escapes allowed. The last valid
+// line wins, as with the usual readers of this file.
+std::optional<fs::path> parse_user_dirs(std::string_view text,
+                                        const std::optional<std::string>& home) {
+    std::optional<fs::path> found;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        auto skip_blanks = [&line] {
+            while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+        };
+        skip_blanks();
+        constexpr std::string_view KEY = "XDG_DOCUMENTS_DIR";
+        if (!line.starts_with(KEY)) continue;
+        line.remove_prefix(KEY.size());
+        skip_blanks();
+        if (line.empty() || line[0] != '=') continue;
+        line.remove_prefix(1);
+        skip_blanks();
+        if (line.empty() || line[0] != '"') continue;
+        line.remove_prefix(1);
+        std::string value;
+        bool relative_to_home = false;
+        if (line.starts_with("$HOME")) {
+            line.remove_prefix(5);
+            if (!line.empty() && line[0] != '/' && line[0] != '"') continue;
+            relative_to_home = true;
+        } else if (line.empty() || line[0] != '/') {
+            continue;
+        }
+        bool closed = false;
+        while (!line.empty()) {
+            char c = line[0];
+            line.remove_prefix(1);
+            if (c == '"') {
+                closed = true;
+                break;
+            }
+            if (c == '\\' && !line.empty()) {
+                c = line[0];
+                line.remove_prefix(1);
+            }
+            value.push_back(c);
+        }
+        if (!closed) continue;
+        if (relative_to_home) {
+            if (!home) continue;
+            value = *home + value;
+        }
+        found = fs::path(value);
+    }
+    return found;
+}
+
+// Percent-encodes a path for the Path line of a .trashinfo file.
+std::string percent_encode(std::string_view bytes) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(HEX[c >> 4]);
+            out.push_back(HEX[c & 15]);
+        }
+    }
+    return out;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Creates the folder and every missing folder above it with mode 0700.
+int make_private_folders(const fs::path& folder) {
+    fs::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return last_error();
+    }
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return last_error();
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+std::uint64_t filetime_of(const struct timespec& t) {
+    constexpr std::int64_t TICKS_PER_SECOND = 10'000'000;
+    constexpr std::int64_t EPOCH_SECONDS =
+        static_cast<std::int64_t>(FILETIME_UNIX_EPOCH / TICKS_PER_SECOND);
+    std::int64_t seconds = static_cast<std::int64_t>(t.tv_sec);
+    if (seconds < -EPOCH_SECONDS) return 0;
+    auto since_1601 = static_cast<std::uint64_t>(seconds + EPOCH_SECONDS);
+    if (since_1601 > (UINT64_MAX - 9'999'999) / TICKS_PER_SECOND) return UINT64_MAX;
+    return since_1601 * TICKS_PER_SECOND + static_cast<std::uint64_t>(t.tv_nsec / 100);
+}
+
+std::string local_timestamp(std::time_t when, const char* format) {
+    struct tm local {};
+    if (localtime_r(&when, &local) == nullptr) return {};
+    char text[64];
+    std::size_t n = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+}  // namespace
+
+Environment process_environment() {
+    return {[](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr) return std::nullopt;
+        return std::string(value);
+    }};
+}
+
+fs::path documents_folder(const Environment& env) {
+    if (auto dir = absolute_var(env, "XDG_DOCUMENTS_DIR")) return *dir;
+    auto home = non_empty(env.get("HOME"));
+    if (auto config = xdg_config_home(env)) {
+        if (auto file = read_regular_file(*config / "user-dirs.dirs")) {
+            if (auto dir = parse_user_dirs(file->bytes, home)) return *dir;
+        }
+    }
+    if (auto profile = env.get("USERPROFILE")) return fs::path(*profile) / "Documents";
+    if (home) return fs::path(*home) / "Documents";
+    return fs::path(".") / "Documents";
+}
+
+fs::path app_data_folder(const Environment& env) {
+    if (auto appdata = env.get("APPDATA")) return fs::path(*appdata);
+    if (auto config = xdg_config_home(env)) return *config;
+    return fs::path(".");
+}
+
+std::string_view platform_text(std::string_view windows_text) {
+    for (const auto& [windows, linux] : LINUX_TEXTS) {
+        if (windows == windows_text) return linux;
+    }
+    return windows_text;
+}
+
+std::string os_error_text(int code) {
+    return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string display_path(const fs::path& path) {
+    // Each maximal ill-formed subsequence becomes one U+FFFD.
+    const std::string& in = path.native();
+    std::string out;
+    std::size_t i = 0;
+    while (i < in.size()) {
+        auto b = static_cast<unsigned char>(in[i]);
+        std::size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (b < 0x80) {
+            out.push_back(in[i++]);
+            continue;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        }
+        std::size_t j = i + 1;
+        bool ok = need > 0;
+        for (std::size_t k = 0; ok && k < need; ++k, ++j) {
+            if (j >= in.size()) {
+                ok = false;
+                break;
+            }
+            auto c = static_cast<unsigned char>(in[j]);
+            unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+            if (c < min || c > max) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) {
+            out.append(in, i, j - i);
+        } else {
+            out += "\xEF\xBF\xBD";
+        }
+        i = ok ? j : std::max(j, i + 1);
+    }
+    return out;
+}
+
+std::string local_time_label(std::uint64_t filetime) {
+    if (filetime < FILETIME_UNIX_EPOCH || filetime > static_cast<std::uint64_t>(INT64_MAX))
+        return {};
+    auto seconds = static_cast<std::time_t>((filetime - FILETIME_UNIX_EPOCH) / 10'000'000);
+    struct tm local {};
+    if (localtime_r(&seconds, &local) == nullptr) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+    return text;
+}
+
+std::optional<RegularFile> read_regular_file(const fs::path& path) {
+    // Check the kind before opening: opening a FIFO or a device could block or
+    // have side effects. O_NONBLOCK covers a swap between the check and the open.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    RegularFile file;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        file.modified = filetime_of(st.st_mtim);
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            file.bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return file;
+}
+
+int file_exists_error() {
+    return EEXIST;
+}
+
+int write_file_atomically(const fs::path& requested, std::string_view bytes, WriteMode mode) {
+    fs::path path = requested;
+    struct stat old {};
+    bool has_old = false;
+    if (mode == WriteMode::CreateNew) {
+        // Reserve the name: a file that appeared since the caller looked makes
+        // this fail instead of being overwritten.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return last_error();
+        ::close(fd);
+    } else if (::lstat(path.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            // Replace the file that the link names, not the link itself.
+            if (char* real = ::realpath(path.c_str(), nullptr)) {
+                path = real;
+                std::free(real);
+            }
+        }
+        has_old = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    }
+    auto give_up = [&](int error) {
+        if (mode == WriteMode::CreateNew) ::unlink(path.c_str());
+        return error;
+    };
+
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    static unsigned counter = 0;
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = folder / (".pulsewick-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(++counter) + ".tmp");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return give_up(last_error());
+    }
+    if (fd < 0) return give_up(EEXIST);
+    if (has_old) (void)::fchmod(fd, old.st_mode & 07777);
+
+    int error = 0;
+    if (!write_all(fd, bytes) || ::fsync(fd) != 0) error = last_error();
+    if (::close(fd) != 0 && error == 0) error = last_error();
+    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = last_error();
+    if (error != 0) {
+        ::unlink(temp.c_str());
+        return give_up(error);
+    }
+    // Make the rename itself durable; a failure here loses nothing already written.
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+int remove_file(const fs::path& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : last_error();
+}
+
+std::optional<std::string> move_to_trash(const fs::path& path, const Environment& env) {
+    auto failed = [](int error) {
+        return fill(platform_text("Windows did not move the file to the Recycle Bin (code {})"),
+                    os_error_text(error));
+    };
+    fs::path trash;
+    if (auto data = absolute_var(env, "XDG_DATA_HOME")) {
+        trash = *data / "Trash";
+    } else if (auto home = non_empty(env.get("HOME"))) {
+        trash = fs::path(*home) / ".local" / "share" / "Trash";
+    } else {
+        return failed(ENOENT);
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return failed(last_error());
+    std::error_code ec;
+    fs::path original = fs::absolute(path, ec).lexically_normal();
+    if (ec) return failed(ec.value());
+    for (const char* sub : {"files", "info"}) {
+        if (int error = make_private_folders(trash / sub)) return failed(error);
+    }
+
+    const std::string info_text =
+        "[Trash Info]\nPath=" + percent_encode(original.native()) +
+        "\nDeletionDate=" + local_timestamp(std::time(nullptr), "%Y-%m-%dT%H:%M:%S") + "\n";
+    const fs::path name = path.filename();
+    for (unsigned n = 1; n < 10000; ++n) {
+        fs::path trash_name = name;
+        if (n > 1) {
+            trash_name = name.stem();
+            trash_name += "." + std::to_string(n);
+            trash_name += name.extension();
+        }
+        fs::path info = trash / "info" / trash_name;
+        info += ".trashinfo";
+        fs::path target = trash / "files" / trash_name;
+        // The .trashinfo file is created exclusively: it claims the name.
+        int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return failed(last_error());
+        }
+        bool written = write_all(fd, info_text);
+        int error = written ? 0 : last_error();
+        if (::close(fd) != 0 && error == 0) error = last_error();
+        if (error != 0) {
+            ::unlink(info.c_str());
+            return failed(error);
+        }
+        // Never replace a file already in the Trash: a left-over of the same
+        // name moves on to the next name.
+        int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            moved = ::lstat(target.c_str(), &st) == 0 ? (errno = EEXIST, -1)
+                                                      : ::rename(path.c_str(), target.c_str());
+        }
+        if (moved == 0) return std::nullopt;
+        error = last_error();
+        ::unlink(info.c_str());
+        if (error != EEXIST) return failed(error);
+    }
+    return failed(EEXIST);
+}
+
+int start_program(const std::vector<std::string>& argv) {
+    if (argv.empty()) return EINVAL;
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawnattr_t attr;
+    if (int error = posix_spawnattr_init(&attr)) return error;
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0) return error;
+    // Reap the child without making the caller wait for it.
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 0;
+}
+
+int open_in_file_manager(const fs::path& folder) {
+    // An absolute path never starts with "-", so xdg-open cannot take it for an option.
+    std::error_code ec;
+    fs::path absolute = fs::absolute(folder, ec);
+    if (ec) return ec.value();
+    return start_program({"xdg-open", absolute.native()});
+}
+
+}  // namespace platform
+
+#endif  // !_WIN32

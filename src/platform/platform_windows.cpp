@@ -1,0 +1,236 @@
+// Windows: the Documents known folder, the Recycle Bin through the shell,
+// FILETIME conversions and explorer.exe. Built only on Windows.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// clang-format off
+#include <knownfolders.h>
+#include <shellapi.h>
+#include <shlobj.h>
+// clang-format on
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring widen(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(std::wstring_view wide) {
+    // Unpaired surrogates become U+FFFD.
+    if (wide.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+// Quotes one argument by the rules that the C runtime uses to split a command line.
+std::wstring quote_argument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(backslashes * 2, L'\\');
+    out.push_back(L'"');
+    return out;
+}
+
+}  // namespace
+
+Environment process_environment() {
+    return {[](const std::string& name) -> std::optional<std::string> {
+        std::wstring wide_name = widen(name);
+        DWORD n = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+        if (n == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        std::wstring value(n, L'\0');
+        n = GetEnvironmentVariableW(wide_name.c_str(), value.data(), n);
+        value.resize(n);
+        return narrow(value);
+    }};
+}
+
+fs::path documents_folder(const Environment& env) {
+    PWSTR known = nullptr;
+    HRESULT result = SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &known);
+    fs::path folder;
+    if (result >= 0 && known != nullptr) folder = fs::path(known);
+    if (known != nullptr) CoTaskMemFree(known);
+    if (!folder.empty()) return folder;
+    auto profile = env.get("USERPROFILE");
+    return fs::path(widen(profile ? *profile : ".")) / "Documents";
+}
+
+fs::path app_data_folder(const Environment& env) {
+    auto appdata = env.get("APPDATA");
+    return fs::path(widen(appdata ? *appdata : "."));
+}
+
+std::string_view platform_text(std::string_view windows_text) {
+    return windows_text;
+}
+
+std::string os_error_text(int code) {
+    return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string display_path(const fs::path& path) {
+    return narrow(path.native());
+}
+
+std::string local_time_label(std::uint64_t filetime) {
+    if (filetime < FILETIME_UNIX_EPOCH) return {};
+    FILETIME ft{static_cast<DWORD>(filetime), static_cast<DWORD>(filetime >> 32)};
+    SYSTEMTIME utc{}, local{};
+    if (!FileTimeToSystemTime(&ft, &utc)) return {};
+    if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", local.wYear, local.wMonth,
+                  local.wDay, local.wHour, local.wMinute);
+    return text;
+}
+
+std::optional<RegularFile> read_regular_file(const fs::path& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    RegularFile out;
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (ok) {
+        out.modified = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                       info.ftLastWriteTime.dwLowDateTime;
+        char buffer[65536];
+        DWORD n = 0;
+        while ((ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0) {
+            out.bytes.append(buffer, n);
+        }
+    }
+    CloseHandle(file);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+int file_exists_error() {
+    return ERROR_FILE_EXISTS;
+}
+
+int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
+    if (mode == WriteMode::CreateNew) {
+        HANDLE reserved = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (reserved == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+        CloseHandle(reserved);
+    }
+    auto give_up = [&](DWORD error) {
+        if (mode == WriteMode::CreateNew) DeleteFileW(path.c_str());
+        return static_cast<int>(error);
+    };
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = L".";
+    static unsigned counter = 0;
+    fs::path temp;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = folder / (L".pulsewick-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                         std::to_wstring(++counter) + L".tmp");
+        file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return give_up(GetLastError());
+    }
+    if (file == INVALID_HANDLE_VALUE) return give_up(ERROR_FILE_EXISTS);
+    DWORD error = 0;
+    while (!bytes.empty() && error == 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) error = GetLastError();
+        bytes.remove_prefix(written);
+    }
+    if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+    CloseHandle(file);
+    if (error == 0 && !MoveFileExW(temp.c_str(), path.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = GetLastError();
+    if (error != 0) {
+        DeleteFileW(temp.c_str());
+        return give_up(error);
+    }
+    return 0;
+}
+
+int remove_file(const fs::path& path) {
+    return DeleteFileW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
+}
+
+std::optional<std::string> move_to_trash(const fs::path& path, const Environment&) {
+    std::wstring from = path.native();
+    from.append(2, L'\0');  // a list of one path, ended by two NULs
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;  // 0x0454
+    int code = SHFileOperationW(&op);
+    if (code == 0 && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return std::nullopt;
+    std::string message(
+        platform_text("Windows did not move the file to the Recycle Bin (code {})"));
+    message.replace(message.find("{}"), 2, std::to_string(code));
+    return message;
+}
+
+int start_program(const std::vector<std::string>& argv) {
+    if (argv.empty()) return ERROR_INVALID_PARAMETER;
+    std::wstring command_line;
+    for (const auto& arg : argv) {
+        if (!command_line.empty()) command_line.push_back(L' ');
+        command_line += quote_argument(widen(arg));
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return static_cast<int>(GetLastError());
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+}
+
+int open_in_file_manager(const fs::path& folder) {
+    return start_program({"explorer.exe", narrow(folder.native())});
+}
+
+}  // namespace platform
+
+#endif  // _WIN32
