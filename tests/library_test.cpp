@@ -1,0 +1,538 @@
+#include "library.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include "songfile.h"
+#include "test_folders.h"
+
+namespace fs = std::filesystem;
+
+void PrintTo(const Settings& s, std::ostream* out) {
+    *out << "{welcome_seen " << s.welcome_seen << ", device "
+         << (s.device ? "\"" + *s.device + "\"" : "none") << ", buffer " << s.buffer << ", master "
+         << int(s.master) << ", count_in " << int(s.count_in) << "}";
+}
+
+namespace {
+
+Settings with(auto change) {
+    Settings s;
+    change(s);
+    return s;
+}
+
+void set_modified(const fs::path& path, std::time_t seconds) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+Song song_named(std::string name) {
+    Song song = new_song();
+    song.name = std::move(name);
+    return song;
+}
+
+// A song file text for `name`, optionally with its own "tracks" left out and a kit named.
+std::string song_text(const std::string& name, std::optional<std::string> kit = std::nullopt) {
+    std::string text = song_to_json(song_named(name));
+    if (!kit) return text;
+    const auto tracks = text.find("  \"tracks\": {");
+    const auto sections = text.find("  \"sections\": [");
+    return text.substr(0, tracks) + "  \"kit\": \"" + *kit + "\",\n" + text.substr(sections);
+}
+
+std::string kit_text(const std::string& name, const std::string& snare_sound, int snare_volume) {
+    return "{\"format\": \"pulsewick-kit\", \"name\": \"" + name +
+           "\", \"tracks\": {\"snare\": {\"sound\": \"" + snare_sound +
+           "\", \"volume\": " + std::to_string(snare_volume) + "}}}";
+}
+
+std::vector<std::string> file_names(const std::vector<LibraryEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.path ? e.path->filename().string() : "-");
+    return names;
+}
+
+std::vector<std::string> song_names(const std::vector<LibraryEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.song.name);
+    return names;
+}
+
+std::size_t builtin_count() {
+    return builtin_songs().size();
+}
+
+}  // namespace
+
+// ---- Data folder and settings path --------------------------------------------------
+
+TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
+    const auto env = environment_of({{"XDG_DOCUMENTS_DIR", "/docs"}, {"HOME", "/home/u"}});
+    const DataFolder data = default_data_folder(env);
+    EXPECT_EQ(data.path, "/docs/Pulsewick");
+    EXPECT_EQ(data.label, "Documents/Pulsewick");
+    EXPECT_TRUE(data.recycle);
+    EXPECT_EQ(songs_folder(data), "/docs/Pulsewick/Songs");
+    EXPECT_EQ(kits_folder(data), "/docs/Pulsewick/Kits");
+    EXPECT_EQ(songs_folder_label(data), "Documents/Pulsewick/Songs");
+    EXPECT_EQ(default_data_folder(environment_of({})).path, "./Documents/Pulsewick");
+
+    const std::pair<std::map<std::string, std::string>, fs::path> settings_cases[] = {
+        {{{"APPDATA", "/appdata"}, {"HOME", "/home/u"}}, "/appdata/Pulsewick/settings.json"},
+        {{{"APPDATA", ""}}, "Pulsewick/settings.json"},
+        {{{"XDG_CONFIG_HOME", "/cfg"}}, "/cfg/Pulsewick/settings.json"},
+        {{{"HOME", "/home/u"}}, "/home/u/.config/Pulsewick/settings.json"},
+        {{}, "./Pulsewick/settings.json"},
+    };
+    for (const auto& [vars, expected] : settings_cases) {
+        EXPECT_EQ(settings_path(environment_of(vars)), expected);
+    }
+}
+
+TEST(DataFolderTest, FolderGivenOnTheCommandLine) {
+    const DataFolder data = data_folder_from_option("some/relative");
+    EXPECT_EQ(data.path, "some/relative");
+    EXPECT_EQ(data.label, "Documents/Pulsewick");
+    EXPECT_FALSE(data.recycle);
+    EXPECT_EQ(settings_path_from_option("some/relative"), "some/relative/settings.json");
+    EXPECT_EQ(songs_folder(data), "some/relative/Songs");
+    EXPECT_EQ(kits_folder(data), "some/relative/Kits");
+}
+
+// ---- Settings ------------------------------------------------------------------------------
+
+TEST(SettingsTest, DefaultsWhenThereIsNoFile) {
+    TempFolder tmp;
+    EXPECT_EQ(load_settings(tmp / "settings.json"), Settings{});
+    const Settings d = load_settings(tmp / "missing/settings.json");
+    EXPECT_FALSE(d.welcome_seen);
+    EXPECT_EQ(d.device, std::nullopt);
+    EXPECT_EQ(d.buffer, 480u);
+    EXPECT_EQ(d.master, 80);
+    EXPECT_EQ(d.count_in, 0);
+}
+
+TEST(SettingsTest, WritesTheExactLayout) {
+    TempFolder tmp;
+    save_settings(Settings{}, tmp / "settings.json");
+    EXPECT_EQ(read_text(tmp / "settings.json"),
+              "{\n  \"welcome_seen\": false,\n  \"device\": null,\n  \"buffer\": 480,\n"
+              "  \"master\": 80,\n  \"count_in\": 0\n}");
+    Settings s{true, "Speakers \"Front\" \\ \x01\t\n\x7f\xC3\xA9", 4294967295u, 255, 2};
+    EXPECT_EQ(settings_to_json(s),
+              "{\n  \"welcome_seen\": true,\n"
+              "  \"device\": \"Speakers \\\"Front\\\" \\\\ \\u0001\\t\\n\x7f\xC3\xA9\",\n"
+              "  \"buffer\": 4294967295,\n  \"master\": 255,\n  \"count_in\": 2\n}");
+    save_settings(s, tmp / "settings.json");
+    EXPECT_EQ(load_settings(tmp / "settings.json"), s);
+}
+
+TEST(SettingsTest, ReaderAcceptsAndRejects) {
+    const Settings defaults;
+    struct Case {
+        std::string text;
+        std::optional<Settings> expected;  // none: the text is invalid
+    };
+    const Case cases[] = {
+        {R"({"master": 55})", with([](Settings& s) { s.master = 55; })},
+        {R"({"master": 200})", with([](Settings& s) { s.master = 200; })},
+        {R"({"extra": [1, {"a": null}], "count_in": 2, "extra": 1})",
+         with([](Settings& s) { s.count_in = 2; })},
+        {R"({"device": null, "welcome_seen": true})",
+         with([](Settings& s) { s.welcome_seen = true; })},
+        {R"({"device": "USB \u00e9"})", with([](Settings& s) { s.device = "USB \xC3\xA9"; })},
+        {R"({"buffer": 4294967295})", with([](Settings& s) { s.buffer = 4294967295u; })},
+        {R"({"buffer": 0, "master": 0, "count_in": 255})",
+         with([](Settings& s) { s.buffer = 0, s.master = 0, s.count_in = 255; })},
+        {R"([true, "Dev", 256])",
+         with([](Settings& s) { s.welcome_seen = true, s.device = "Dev", s.buffer = 256; })},
+        {R"([])", defaults},
+        {R"({})", defaults},
+        {"{\"master\": 55}\r\n \t\n", with([](Settings& s) { s.master = 55; })},
+        {R"({"Master": 55})", defaults},  // names are case-sensitive; unknown names skipped
+        // Invalid texts: nothing of a partly valid text survives.
+        {R"({"device": "kept?", "master": 300})", std::nullopt},
+        {R"({"buffer": -1})", std::nullopt},
+        {R"({"buffer": 480.0})", std::nullopt},
+        {R"({"buffer": 4.8e2})", std::nullopt},
+        {R"({"buffer": 4294967296})", std::nullopt},
+        {R"({"count_in": 256})", std::nullopt},
+        {R"({"device": 5})", std::nullopt},
+        {R"({"welcome_seen": "true"})", std::nullopt},
+        {R"({"welcome_seen": 1})", std::nullopt},
+        {R"({"buffer": 256, "buffer": 256})", std::nullopt},
+        {R"([true, "Dev", 256, 80, 0, 1])", std::nullopt},
+        {R"([null, null])", std::nullopt},
+        {R"({"master": 55} x)", std::nullopt},
+        {R"({"master": 55}})", std::nullopt},
+        {"\xEF\xBB\xBF{\"master\": 55}", std::nullopt},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"\"text\"", std::nullopt},
+        {"42", std::nullopt},
+        {"true", std::nullopt},
+        {"null", std::nullopt},
+        {R"({"master": 55)", std::nullopt},
+        {"{\"other\": " + std::string(127, '[') + std::string(127, ']') + ", \"master\": 55}",
+         std::nullopt},  // 128 levels
+    };
+    for (const Case& c : cases) {
+        auto read = settings_from_json(c.text);
+        EXPECT_EQ(bool(read), bool(c.expected)) << c.text;
+        if (read && c.expected) {
+            EXPECT_EQ(*read, *c.expected) << c.text;
+        }
+    }
+    // 126 levels inside the top-level object are 127 in all: still valid.
+    const std::string deepest =
+        "{\"other\": " + std::string(126, '[') + std::string(126, ']') + ", \"master\": 55}";
+    EXPECT_EQ(settings_from_json(deepest)->master, 55);
+}
+
+TEST(SettingsTest, BadFilesGiveDefaultsAndStayOnDisk) {
+    TempFolder tmp;
+    const std::pair<std::string, std::string> files[] = {
+        {"not-utf8.json", "{\"device\": \"\xFF\"}"},
+        {"latin1.json", "{\"device\": \"Caf\xE9\"}"},
+        {"bom.json", "\xEF\xBB\xBF{}"},
+        {"empty.json", ""},
+        {"broken.json", "{\"master\": "},
+        {"range.json", "{\"device\": \"x\", \"master\": 300}"},
+    };
+    for (const auto& [name, text] : files) {
+        write_text(tmp / name, text);
+        EXPECT_EQ(load_settings(tmp / name), Settings{}) << name;
+        EXPECT_EQ(read_text(tmp / name), text) << name;
+    }
+    fs::create_directory(tmp / "folder.json");
+    EXPECT_EQ(load_settings(tmp / "folder.json"), Settings{});
+    // A FIFO in place of the file gives the defaults at once instead of blocking.
+    ASSERT_EQ(::mkfifo((tmp / "fifo.json").c_str(), 0600), 0);
+    EXPECT_EQ(load_settings(tmp / "fifo.json"), Settings{});
+}
+
+TEST(SettingsTest, SaveCreatesFoldersOrFailsQuietly) {
+    TempFolder tmp;
+    const Settings s = with([](Settings& x) { x.master = 42; });
+    save_settings(s, tmp / "a/b/Pulsewick/settings.json");
+    EXPECT_EQ(load_settings(tmp / "a/b/Pulsewick/settings.json"), s);
+
+    write_text(tmp / "file", "x");
+    save_settings(s, tmp / "file/Pulsewick/settings.json");  // the parent is a file
+    EXPECT_FALSE(fs::exists(tmp / "file/Pulsewick"));
+    EXPECT_EQ(read_text(tmp / "file"), "x");
+
+    // A relative path without a parent is written to the current directory's file.
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(tmp.path());
+    save_settings(s, "settings.json");
+    fs::current_path(old_cwd);
+    EXPECT_EQ(load_settings(tmp / "settings.json"), s);
+}
+
+// ---- File names -----------------------------------------------------------------------------
+
+TEST(FileNameTest, CleaningAndStems) {
+    const std::pair<std::string, std::string> clean_cases[] = {
+        {"a/b", "a_b"},
+        {"a\\b", "a_b"},
+        {"<>:\"/\\|?*", "_________"},
+        {"Tab\there", "Tab_here"},
+        {"del\x7f", "del_"},
+        {"c1\xC2\x85\xC2\x9F\xC2\xA0", "c1__\xC2\xA0"},  // U+0085, U+009F are control, U+00A0 not
+        {"S\xC3\xB8ng \xE2\x80\x94 1.", "S\xC3\xB8ng \xE2\x80\x94 1."},
+    };
+    for (const auto& [in, out] : clean_cases) EXPECT_EQ(clean_file_name(in), out) << in;
+
+    const std::pair<std::string, std::string> stem_cases[] = {
+        {"My song", "My song"},
+        {"a/b", "a_b"},
+        {"Solo 1?", "Solo 1_"},
+        {"Intro.", "Intro"},
+        {"Intro . .", "Intro"},
+        {"...", "_"},
+        {"   ", "_"},
+        {"", "_"},
+        {".hidden", ".hidden"},
+        {" Beat ", "Beat"},
+        {"\xE3\x80\x80"
+         "Beat\xC2\xA0\t",
+         "Beat"},  // U+3000 and U+00A0 are white space
+        {"\xE2\x80\x8B"
+         "Beat",
+         "\xE2\x80\x8B"
+         "Beat"},              // U+200B is not
+        {"Beat\n.", "Beat_"},  // trimming first, then cleaning, then dots and blanks
+        {"Beat .\xC2\xA0", "Beat"},
+    };
+    for (const auto& [in, out] : stem_cases) EXPECT_EQ(file_stem_for_song_name(in), out) << in;
+
+    EXPECT_EQ(join_file_name("/songs", "a.json"), "/songs/a.json");
+    EXPECT_EQ(join_file_name("/songs/", "a.json"), "/songs/a.json");
+    EXPECT_EQ(join_file_name("", "a.json"), "a.json");
+}
+
+// ---- Songs library --------------------------------------------------------------------------
+
+class LibraryTest : public ::testing::Test {
+  protected:
+    TempFolder tmp;
+    DataFolder data = data_folder_from_option(tmp / "data");
+    fs::path songs = songs_folder(data);
+    fs::path kits = kits_folder(data);
+    ScopedTimeZone zone{"UTC0"};
+
+    void write_song(const std::string& file, const std::string& text, std::time_t modified) {
+        write_text(songs / file, text);
+        set_modified(songs / file, modified);
+    }
+};
+
+TEST_F(LibraryTest, EmptyOrMissingFolderGivesTheBuiltInSongs) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto entries = scan_library(data);
+        ASSERT_EQ(entries.size(), builtin_count());
+        const auto builtins = builtin_songs();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].song.name, builtins[i].name);
+            EXPECT_EQ(entries[i].label, "Built in");
+            EXPECT_FALSE(entries[i].path);
+        }
+        fs::create_directories(songs);
+    }
+    EXPECT_EQ(song_names(scan_library(data))[0], "Demo song");
+}
+
+TEST_F(LibraryTest, ListsJsonFilesOnlyNewestFirstThenByName) {
+    write_song("b.JSON", song_text("B upper ext"), 3000);
+    write_song("a.json", song_text("A"), 2000);
+    write_song("c.json.bak", song_text("C"), 4000);
+    write_song(".json", song_text("Dot"), 4000);
+    write_song("x.jsonx", song_text("X"), 4000);
+    write_song("json", song_text("Bare"), 4000);
+    write_song("d.e.json", song_text("D"), 1000);
+    write_song("B.json", song_text("B"), 1000);
+    write_song("a b.json", song_text("AB"), 1000);
+    write_song("a.json.json", song_text("AA"), 1000);
+    EXPECT_EQ(file_names(scan_library(data)),
+              (std::vector<std::string>{"-", "-", "b.JSON", "a.json", "B.json", "a b.json",
+                                        "a.json.json", "d.e.json"}));
+}
+
+TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {
+    const std::vector<JsonFile> files = {
+        {"/s/a.json", 5, ""}, {"/s/B.json", 5, ""}, {"/s/a b.json", 5, ""},
+        {"/s/z.json", 9, ""}, {"/r/z.json", 5, ""}, {"/s/\xC3\xA9.json", 5, ""},
+    };
+    std::vector<std::string> order;
+    for (const auto& f : sort_json_files(files)) order.push_back(f.path.string());
+    EXPECT_EQ(order, (std::vector<std::string>{"/s/z.json", "/r/z.json", "/s/B.json", "/s/a b.json",
+                                               "/s/a.json", "/s/\xC3\xA9.json"}));
+}
+
+TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
+    write_song("good.json", song_text("Good"), 1000);
+    std::string latin1 = song_text("Cafe");
+    latin1.replace(latin1.find("Cafe"), 4, "Caf\xE9");
+    write_song("latin1.json", latin1, 1000);
+    write_song("broken.json", "{\"format\": ", 1000);
+    write_song("kit.json", kit_text("Brushes", "Low", 90), 1000);
+    std::string other = song_text("Other");
+    other.replace(other.find("pulsewick-song"), 14, "Pulsewick-song");
+    write_song("other.json", other, 1000);
+    write_song("demo.json", song_text("DEMO SONG"), 1000);  // named like a built-in song
+    fs::create_directories(songs / "folder.json");
+    ASSERT_EQ(::mkfifo((songs / "fifo.json").c_str(), 0600), 0);  // would block a plain read
+    write_text(tmp / "target.json", song_text("Linked"));
+    fs::create_symlink(tmp / "target.json", songs / "link.json");
+    fs::create_symlink("/dev/null", songs / "device.json");
+
+    const auto names = song_names(scan_library(data));
+    EXPECT_EQ(std::vector<std::string>(names.begin() + builtin_count(), names.end()),
+              (std::vector<std::string>{"Linked", "Good"}));
+}
+
+TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
+    write_song("one.json", song_text("Beat"), 1000);
+    write_song("two.json", song_text("beat"), 2000);
+    const auto entries = scan_library(data);
+    EXPECT_EQ(file_names(entries), (std::vector<std::string>{"-", "-", "two.json", "one.json"}));
+    const auto found = find_entry_by_name(entries, "BEAT");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path->filename(), "two.json");
+    EXPECT_EQ(find_entry_by_name(entries, "demo SONG")->label, "Built in");
+    EXPECT_FALSE(find_entry_by_name(entries, "Beat "));
+}
+
+TEST_F(LibraryTest, LabelsInLocalTime) {
+    ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    write_song("a.json", song_text("March"), 1709626079);   // 2024-03-05 08:07:59 UTC
+    write_song("b.json", song_text("Old"), -1);             // 1969-12-31 23:59:59 UTC
+    write_song("c.json", song_text("Summer"), 1719873000);  // 2024-07-01 22:30 UTC
+    const auto entries = scan_library(data);
+    ASSERT_EQ(entries.size(), builtin_count() + 3);
+    EXPECT_EQ(entries[2].song.name, "Summer");
+    EXPECT_EQ(entries[2].label, "2024-07-02 00:30");
+    EXPECT_EQ(entries[3].label, "2024-03-05 09:07");
+    EXPECT_EQ(entries[4].label, "");
+    EXPECT_EQ(file_time_label(filetime_utc(2024, 3, 5, 8, 7, 59)), "2024-03-05 09:07");
+}
+
+TEST_F(LibraryTest, KitCompletion) {
+    write_text(kits / "old.json", kit_text("Brushes", "Med", 70));
+    set_modified(kits / "old.json", 1000);
+    write_text(kits / "new.json", kit_text("brushes", "Low", 150));
+    set_modified(kits / "new.json", 2000);
+    write_text(kits / "song.json", song_text("Not a kit"));
+    set_modified(kits / "song.json", 3000);
+    write_text(kits / "other.json", kit_text("Sticks", "High", 10));
+    set_modified(kits / "other.json", 4000);
+
+    write_song("kit.json", song_text("With kit", "BRUSHES"), 500);
+    write_song("missing.json", song_text("Missing kit", "Mallets"), 400);
+    write_song("own.json", song_text("Own tracks"), 300);  // has "tracks": kits are not read
+    std::string with_tracks = song_text("Own and kit");
+    with_tracks.insert(with_tracks.find("  \"tracks\""), "  \"kit\": \"Brushes\",\n");
+    write_song("ownkit.json", with_tracks, 200);
+    write_song("blank.json", song_text("Blank kit", " Brushes"), 100);
+
+    const auto entries = scan_library(data);
+    ASSERT_EQ(entries.size(), builtin_count() + 5);
+    const auto defaults = default_tracks();
+    const Track& snare = entries[2].song.tracks[1];
+    EXPECT_EQ(entries[2].song.name, "With kit");
+    EXPECT_EQ(snare.sound, 2u);  // "Low" of the newer kit file
+    EXPECT_EQ(snare.volume, 100);
+    for (std::size_t i = 3; i < entries.size(); ++i) {
+        EXPECT_TRUE(tracks_equal(entries[i].song.tracks, defaults)) << entries[i].song.name;
+    }
+}
+
+// ---- Saving ------------------------------------------------------------------------------------
+
+TEST_F(LibraryTest, SaveCreatesAndOverwrites) {
+    ASSERT_EQ(save_song(data, song_named("My song")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "My song.json"), song_to_json(song_named("My song")));
+
+    // Same name in another case: the existing file is overwritten under its name.
+    ASSERT_EQ(save_song(data, song_named("MY SONG")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "My song.json"), song_to_json(song_named("MY SONG")));
+    EXPECT_EQ(list_json_files(songs).size(), 1u);
+
+    // Trimming serves the file name only.
+    ASSERT_EQ(save_song(data, song_named(" Beat ")), std::nullopt);
+    EXPECT_EQ(song_from_json(read_text(songs / "Beat.json"))->name, " Beat ");
+}
+
+TEST_F(LibraryTest, SaveOverwritesTheNewerOfTwoSameNamedSongs) {
+    write_song("one.json", song_text("Beat"), 1000);
+    write_song("two.json", song_text("Beat"), 2000);
+    Song song = song_named("Beat");
+    song.tempo = 99;
+    ASSERT_EQ(save_song(data, song), std::nullopt);
+    EXPECT_EQ(song_from_json(read_text(songs / "two.json"))->tempo, 99);
+    EXPECT_EQ(read_text(songs / "one.json"), song_text("Beat"));
+}
+
+TEST_F(LibraryTest, NewNamesMoveOnToTheNextFreeOne) {
+    ASSERT_EQ(save_song(data, song_named("a/b")), std::nullopt);
+    ASSERT_EQ(save_song(data, song_named("a\\b")), std::nullopt);
+    ASSERT_EQ(save_song(data, song_named("a|b")), std::nullopt);
+    EXPECT_EQ(song_from_json(read_text(songs / "a_b.json"))->name, "a/b");
+    EXPECT_EQ(song_from_json(read_text(songs / "a_b (2).json"))->name, "a\\b");
+    EXPECT_EQ(song_from_json(read_text(songs / "a_b (3).json"))->name, "a|b");
+
+    fs::create_directories(songs / "Folder.json");
+    ASSERT_EQ(save_song(data, song_named("Folder")), std::nullopt);
+    EXPECT_TRUE(fs::is_regular_file(songs / "Folder (2).json"));
+
+    // Built-in names never overwrite anything and are not listed afterwards.
+    write_text(songs / "DEMO SONG.json", "not a song");
+    ASSERT_EQ(save_song(data, song_named("DEMO SONG")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "DEMO SONG.json"), "not a song");
+    EXPECT_EQ(song_from_json(read_text(songs / "DEMO SONG (2).json"))->name, "DEMO SONG");
+    const auto names = song_names(scan_library(data));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "DEMO SONG"), 0);
+}
+
+// A name that looked free when checked but is taken at the write (here a
+// dangling link: free to a query, taken to an exclusive create) is never
+// written through; the save moves on to the next name.
+TEST_F(LibraryTest, NewFileIsCreatedExclusively) {
+    fs::create_directories(songs);
+    fs::create_symlink(tmp / "elsewhere.json", songs / "Beat.json");
+    ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
+    EXPECT_FALSE(fs::exists(tmp / "elsewhere.json"));
+    EXPECT_TRUE(fs::is_symlink(songs / "Beat.json"));
+    EXPECT_EQ(song_from_json(read_text(songs / "Beat (2).json"))->name, "Beat");
+}
+
+TEST_F(LibraryTest, SaveFailsWithTheFoldersMessage) {
+    write_text(data.path, "a file where the data folder should be");
+    auto message = save_song(data, song_named("Beat"));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message, platform::display_path(songs) + ": Not a directory (os error 20)");
+}
+
+TEST_F(LibraryTest, FailedSaveLeavesTheOldSong) {
+    ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
+    const std::string old = read_text(songs / "Beat.json");
+    Song big = song_named("Beat");
+    big.sections.resize(MAX_SECTIONS, big.sections.front());
+    for (auto& section : big.sections) section.name = "Sectionname";  // grows past the limit
+
+    struct rlimit old_limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = old.size() + 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto message = save_song(data, big);
+    auto new_message = save_song(data, song_named(std::string(40, 'n')));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message,
+              platform::display_path(songs / "Beat.json") + ": File too large (os error 27)");
+    EXPECT_TRUE(new_message);
+    EXPECT_EQ(read_text(songs / "Beat.json"), old);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(songs)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"Beat.json"});
+}
+
+// ---- Deleting
+// ------------------------------------------------------------------------------------
+
+TEST_F(LibraryTest, DeleteForGood) {
+    write_song("a.json", song_text("A"), 1000);
+    EXPECT_EQ(delete_song_file(data, songs / "a.json"), std::nullopt);
+    EXPECT_FALSE(fs::exists(songs / "a.json"));
+    EXPECT_EQ(delete_song_file(data, songs / "a.json"), "No such file or directory (os error 2)");
+}
+
+TEST_F(LibraryTest, DeleteToTheTrash) {
+    DataFolder recycled = data;
+    recycled.recycle = true;
+    const auto env = environment_of({{"XDG_DATA_HOME", (tmp / "xdg").string()}});
+    write_song("a.json", song_text("A"), 1000);
+    EXPECT_EQ(delete_song_file(recycled, songs / "a.json", env), std::nullopt);
+    EXPECT_FALSE(fs::exists(songs / "a.json"));
+    EXPECT_EQ(read_text(tmp / "xdg/Trash/files/a.json"), song_text("A"));
+    EXPECT_TRUE(fs::exists(tmp / "xdg/Trash/info/a.json.trashinfo"));
+
+    // When the Trash cannot take it, the file stays and the user is told.
+    write_song("b.json", song_text("B"), 1000);
+    write_text(tmp / "blocked/Trash", "a file, not a folder");
+    const auto blocked = environment_of({{"XDG_DATA_HOME", (tmp / "blocked").string()}});
+    EXPECT_EQ(delete_song_file(recycled, songs / "b.json", blocked),
+              "The file was not moved to the Trash: Not a directory (os error 20)");
+    EXPECT_EQ(read_text(songs / "b.json"), song_text("B"));
+}
