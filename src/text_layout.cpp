@@ -1,0 +1,282 @@
+#include "text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Decodes the code point at `pos` and moves `pos` past it. An invalid sequence (the
+// longest start of a valid one, or one stray byte) gives U+FFFD.
+char32_t next_code_point(std::string_view s, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b0 = byte(pos);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int need = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    char32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0Fu;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;  // no surrogates
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07u;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        ++pos;
+        return REPLACEMENT_CHARACTER;
+    }
+    std::size_t i = pos + 1;
+    for (int k = 0; k < need; ++k, ++i) {
+        if (i >= s.size()) {
+            pos = i;
+            return REPLACEMENT_CHARACTER;
+        }
+        const unsigned char b = byte(i);
+        const unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
+        if (b < min || b > max) {
+            pos = i;
+            return REPLACEMENT_CHARACTER;
+        }
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    pos = i;
+    return cp;
+}
+
+struct Decoded {
+    std::u32string chars;
+    std::vector<std::size_t> ends;  // byte offset after each character
+};
+
+Decoded decode_with_offsets(std::string_view text) {
+    Decoded d;
+    d.chars.reserve(text.size());
+    d.ends.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        d.chars.push_back(next_code_point(text, pos));
+        d.ends.push_back(pos);
+    }
+    return d;
+}
+
+// Whether the text laid out on one line at `size` is wider than max_width; stops as
+// soon as one line is.
+bool wider_than(const TextMeasurer& m, std::u32string_view chars, FontStyle style, float size,
+                float max_width) {
+    float done = 0.0f, current = 0.0f;
+    for (char32_t c : chars) {
+        if (c == U'\n') {
+            done = std::max(done, current);
+            current = 0.0f;
+            continue;
+        }
+        current += m.advance(style, size, c);
+        if (current > max_width) return true;
+    }
+    return std::max(done, current) > max_width;
+}
+
+// Number of characters to keep before "…" when the text must be cut at `size`: the
+// longest prefix of at most n - 1 characters, blanks at its end removed, that fits
+// with the ellipsis; the first character (trimmed) when none does.
+std::size_t cut_length(const TextMeasurer& m, std::u32string_view chars, FontStyle style,
+                       float size, float max_width) {
+    const float ellipsis = m.advance(style, size, ELLIPSIS);
+    // Prefix widths only grow along one line, so the scan stops at the first prefix
+    // that no longer fits. A text with line breaks is scanned to its end.
+    const bool one_line = chars.find(U'\n') == std::u32string_view::npos;
+    std::size_t best = 0;
+    bool found = false;
+    float done = 0.0f, current = 0.0f;
+    for (std::size_t k = 1; k < chars.size(); ++k) {
+        const char32_t c = chars[k - 1];
+        if (c == U'\n') {
+            done = std::max(done, current);
+            current = 0.0f;
+        } else {
+            current += m.advance(style, size, c);
+        }
+        if (is_white_space(c)) continue;  // same candidate as the prefix before the blanks
+        if (std::max(done, current + ellipsis) <= max_width) {
+            best = k;
+            found = true;
+        } else if (one_line) {
+            break;
+        }
+    }
+    if (found) return best;
+    return is_white_space(chars[0]) ? 0 : 1;
+}
+
+}  // namespace
+
+std::u32string decode_utf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) out.push_back(next_code_point(text, pos));
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = REPLACEMENT_CHARACTER;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string encode_utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) append_utf8(out, c);
+    return out;
+}
+
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+TextBlock layout_text_runs(const TextMeasurer& measurer, std::span<const TextRun> runs, float size,
+                           float wrap_width, std::optional<float> line_height,
+                           float letter_spacing) {
+    TextBlock block;
+    block.size = size;
+    const bool wrap = std::isfinite(wrap_width);
+    const float extra = letter_spacing * size;
+    constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+
+    std::vector<FontStyle> empty_line_style;  // face of each line, for lines without glyphs
+    std::vector<PlacedGlyph>& glyphs = block.glyphs;
+    std::size_t line_first = 0;
+    std::size_t break_at = NONE;  // where the next line may start: after a blank
+    float pen = 0.0f;
+    FontStyle style_now = runs.empty() ? FontStyle::Regular : runs.front().style;
+
+    const auto finish_line = [&](std::size_t end, bool wrapped) {
+        TextLine line;
+        line.first = line_first;
+        line.count = end - line_first;
+        std::size_t last = end;
+        if (wrapped)  // blanks at a wrap hang past the line's end
+            while (last > line_first && is_white_space(glyphs[last - 1].c)) --last;
+        if (last > line_first) line.width = glyphs[last - 1].x + glyphs[last - 1].advance;
+        block.lines.push_back(line);
+        empty_line_style.push_back(style_now);
+    };
+
+    for (const TextRun& run : runs) {
+        style_now = run.style;
+        for (std::size_t pos = 0; pos < run.text.size();) {
+            const char32_t c = next_code_point(run.text, pos);
+            if (c == U'\n') {
+                finish_line(glyphs.size(), false);
+                line_first = glyphs.size();
+                break_at = NONE;
+                pen = 0.0f;
+                continue;
+            }
+            const float advance = measurer.advance(run.style, size, c) + extra;
+            const bool blank = is_white_space(c);
+            if (wrap && !blank && glyphs.size() > line_first && pen + advance > wrap_width) {
+                if (break_at != NONE && break_at > line_first && break_at < glyphs.size()) {
+                    // Carry the word begun after the last blank onto a new line.
+                    finish_line(break_at, true);
+                    const float shift = glyphs[break_at].x;
+                    for (std::size_t i = break_at; i < glyphs.size(); ++i) glyphs[i].x -= shift;
+                    pen -= shift;
+                    line_first = break_at;
+                }
+                if (glyphs.size() > line_first && pen + advance > wrap_width) {
+                    // No blank to break at, or the word alone is too long: break here.
+                    finish_line(glyphs.size(), true);
+                    line_first = glyphs.size();
+                    pen = 0.0f;
+                }
+                break_at = NONE;
+            }
+            glyphs.push_back({c, pen, 0.0f, advance, run.style, run.colour});
+            pen += advance;
+            if (blank) break_at = glyphs.size();
+        }
+    }
+    finish_line(glyphs.size(), false);
+
+    float top = 0.0f;
+    for (std::size_t i = 0; i < block.lines.size(); ++i) {
+        TextLine& line = block.lines[i];
+        float face_height = 0.0f;
+        if (line.count == 0) face_height = measurer.line_height(empty_line_style[i], size);
+        for (std::size_t g = line.first; g < line.first + line.count; ++g)
+            face_height = std::max(face_height, measurer.line_height(glyphs[g].style, size));
+        line.top = top;
+        line.height = line_height.value_or(face_height);
+        for (std::size_t g = line.first; g < line.first + line.count; ++g)
+            glyphs[g].y = top + (line.height - measurer.line_height(glyphs[g].style, size)) * 0.5f;
+        top += line.height;
+        block.width = std::max(block.width, line.width);
+    }
+    block.height = top;
+    return block;
+}
+
+TextBlock layout_line(const TextMeasurer& measurer, std::string_view text, FontStyle style,
+                      float size, Colour colour) {
+    const TextRun run{text, style, colour};
+    return layout_text_runs(measurer, std::span(&run, 1), size,
+                            std::numeric_limits<float>::infinity(), std::nullopt, 0.0f);
+}
+
+FittedText fit_text(const TextMeasurer& measurer, std::string_view text, FontStyle style,
+                    float size, float max_width, float min_size_factor) {
+    const Decoded decoded = decode_with_offsets(text);
+    const std::u32string_view chars = decoded.chars;
+    FittedText fit{size, text.size(), false};
+    const float min_size = min_size_factor * size;
+    // Enough steps for any sensible size; a size too large to step by 0.25 goes
+    // straight to the minimum.
+    constexpr int MAX_STEPS = 4096;
+    float s = size;
+    for (int step = 0; wider_than(measurer, chars, style, s, max_width); ++step) {
+        if (s > min_size) {
+            const float next = std::max(s - 0.25f, min_size);
+            s = (next == s || step >= MAX_STEPS) ? min_size : next;
+            continue;
+        }
+        if (chars.size() < 2) break;
+        const std::size_t keep = cut_length(measurer, chars, style, s, max_width);
+        fit.kept_bytes = keep == 0 ? 0 : decoded.ends[keep - 1];
+        fit.ellipsis = true;
+        break;
+    }
+    fit.size = s;
+    return fit;
+}
+
+std::string fitted_string(std::string_view text, const FittedText& fit) {
+    std::string out(text.substr(0, std::min(fit.kept_bytes, text.size())));
+    if (fit.ellipsis) append_utf8(out, ELLIPSIS);
+    return out;
+}
