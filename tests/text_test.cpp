@@ -208,3 +208,276 @@ TEST(FitText, InvalidUtf8IsCutAtCharacterBoundaries) {
 }
 
 }  // namespace
+
+// ---- Fonts and painting on a headless toolkit context --------------------------------
+
+#include <imgui.h>
+
+#include <cfloat>
+
+#include "fonts.h"
+#include "text.h"
+
+namespace {
+
+class HeadlessFrame : public testing::Test {
+  protected:
+    void SetUp() override {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1366, 768);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.IniFilename = nullptr;
+    }
+    void TearDown() override { ImGui::DestroyContext(); }
+
+    ImFontAtlas& atlas() { return *ImGui::GetIO().Fonts; }
+
+    Painter begin_frame() {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+        ImGui::Begin("main", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+        return {ImGui::GetWindowDrawList(), &fonts};
+    }
+    void end_frame() {
+        ImGui::End();
+        ImGui::Render();
+    }
+
+    Fonts fonts;
+};
+
+std::optional<std::vector<unsigned char>> fake_read(const FontSource& s) {
+    if (s.path.empty()) return std::nullopt;
+    return std::vector<unsigned char>{1, 2, 3};
+}
+
+std::vector<FontSource> named_sources(std::initializer_list<const char*> present) {
+    std::vector<FontSource> sources;
+    const std::pair<const char*, FontStyle> rows[] = {
+        {"ui", FontStyle::Regular},   {"ui_semi", FontStyle::Semibold},
+        {"ui_bold", FontStyle::Bold}, {"ui_black", FontStyle::Black},
+        {"mono", FontStyle::Mono},    {"mono_bold", FontStyle::MonoBold}};
+    for (auto [key, style] : rows) {
+        FontSource s{key, style, {}, 0, 0.0f};
+        for (const char* p : present)
+            if (std::string_view(p) == key) s.path = std::string("/fonts/") + key;
+        sources.push_back(s);
+    }
+    return sources;
+}
+
+using Keys = std::vector<std::string>;
+
+TEST(FontDefinitions, AllFacesPresent) {
+    const auto sources =
+        named_sources({"ui", "ui_semi", "ui_bold", "ui_black", "mono", "mono_bold"});
+    const FontDefinitions d = build_font_definitions(sources, fake_read);
+    EXPECT_EQ(d.family(FontFamily::Proportional), (Keys{"ui", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Semi), (Keys{"ui_semi", "ui", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Bold), (Keys{"ui_bold", "ui", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Black), (Keys{"ui_black", "ui", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Monospace), (Keys{"mono", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::MonoBold), (Keys{"mono_bold", "builtin"}));
+    EXPECT_EQ(d.data.size(), 6u);
+}
+
+TEST(FontDefinitions, MissingFilesLeaveTheDefaultLists) {
+    // Only the regular face: the weights fall back to the built-in list, without it.
+    FontDefinitions d = build_font_definitions(named_sources({"ui"}), fake_read);
+    EXPECT_EQ(d.family(FontFamily::Proportional), (Keys{"ui", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Semi), (Keys{"builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Black), (Keys{"builtin"}));
+    EXPECT_EQ(d.family(FontFamily::MonoBold), (Keys{"builtin"}));
+    // Without the regular face the weights have no second fallback.
+    d = build_font_definitions(named_sources({"ui_bold"}), fake_read);
+    EXPECT_EQ(d.family(FontFamily::Bold), (Keys{"ui_bold", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Proportional), (Keys{"builtin"}));
+    // Nothing at all: every family is the built-in font.
+    d = build_font_definitions(named_sources({}), fake_read);
+    for (std::size_t f = 0; f < FONT_FAMILY_COUNT; ++f)
+        EXPECT_EQ(d.family(static_cast<FontFamily>(f)), (Keys{"builtin"}));
+    EXPECT_TRUE(d.data.empty());
+}
+
+TEST(FontDefinitions, StyleBytes) {
+    EXPECT_EQ(font_family(FontStyle::Regular), FontFamily::Proportional);
+    EXPECT_EQ(font_family(FontStyle::Black), FontFamily::Black);
+    EXPECT_EQ(font_family(FontStyle::MonoBold), FontFamily::MonoBold);
+    EXPECT_EQ(font_family(FontStyle{7}), FontFamily::Semi);
+}
+
+TEST(FontSources, WindowsFolder) {
+    EXPECT_EQ(windows_fonts_folder(nullptr), "C:\\Windows\\Fonts");
+    EXPECT_EQ(windows_fonts_folder("D:\\WIN"), "D:\\WIN\\Fonts");
+    const auto sources = windows_font_sources("C:\\Windows\\Fonts");
+    ASSERT_EQ(sources.size(), 6u);
+    EXPECT_EQ(sources[0].path, "C:\\Windows\\Fonts\\segoeui.ttf");
+    EXPECT_EQ(sources[5].path, "C:\\Windows\\Fonts\\consolab.ttf");
+    EXPECT_EQ(sources[4].y_offset, 0.14f);
+    EXPECT_EQ(sources[0].y_offset, 0.0f);
+}
+
+TEST(FontSources, UnreadableFilesAreSkipped) {
+    EXPECT_FALSE(read_font_file({"ui", FontStyle::Regular, "/nonexistent/font.otf", 0, 0}));
+    const std::string source_dir =
+        std::getenv("PULSEWICK_TEST_SOURCE") ? std::getenv("PULSEWICK_TEST_SOURCE") : ".";
+    // A file that is not a font is refused, so that it cannot break the atlas.
+    EXPECT_FALSE(read_font_file({"ui", FontStyle::Regular, source_dir + "/CMakeLists.txt", 0, 0}));
+}
+
+TEST(StandardSizes, FittedTextsBakeEveryStep) {
+    const StandardTextSize tile{FontStyle::Semibold, 12, 0.75f};
+    const std::vector<float> sizes = baked_sizes(tile, 1.0f);
+    ASSERT_EQ(sizes.size(), 13u);
+    EXPECT_EQ(sizes.front(), 12.0f);
+    EXPECT_EQ(sizes[1], 11.75f);
+    EXPECT_EQ(sizes.back(), 9.0f);
+    EXPECT_EQ(baked_sizes({FontStyle::Regular, 12, 1.0f}, 1.5f), std::vector<float>{18.0f});
+}
+
+TEST_F(HeadlessFrame, SystemFacesLoadThroughTheSystem) {
+    const auto sources = system_font_sources();
+    ASSERT_EQ(sources.size(), 6u);
+    for (const FontSource& s : sources) EXPECT_FALSE(s.path.empty()) << s.key;
+    install_fonts(fonts, atlas(), 1.0f);
+    const FontDefinitions& d = fonts.definitions();
+    EXPECT_EQ(d.family(FontFamily::Semi), (Keys{"ui_semi", "ui", "builtin"}));
+    EXPECT_EQ(d.family(FontFamily::Monospace), (Keys{"mono", "builtin"}));
+    ASSERT_TRUE(atlas().IsBuilt());
+    EXPECT_FALSE(fonts.rebuild_pending());
+
+    const Painter p = begin_frame();
+    // The standard sizes are baked exactly, with the punctuation the screens use.
+    for (float size : {12.0f, 9.0f, 11.5f}) {
+        const ImFont* f = fonts.font(FontStyle::Semibold, size);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->FontSize, size);
+        for (ImWchar c : {ImWchar('A'), ImWchar(0x2026), ImWchar(0x00B7), ImWchar(0x2212)})
+            EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << size << " " << c;
+    }
+    // Our measurement agrees with the toolkit's for plain text.
+    const ImFont* regular = fonts.font(FontStyle::Regular, 12);
+    EXPECT_EQ(text_width(fonts, "Save as", FontStyle::Regular, 12),
+              regular->CalcTextSizeA(12, FLT_MAX, 0, "Save as").x);
+    EXPECT_GT(text_width(fonts, "Save as", FontStyle::Bold, 12),
+              text_width(fonts, "Save as", FontStyle::Regular, 12));
+    (void)p;
+    end_frame();
+}
+
+TEST_F(HeadlessFrame, PaintTextEmitsOneQuadPerVisibleGlyph) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const Painter p = begin_frame();
+    const int before = p.list->VtxBuffer.Size;
+    const Rect r =
+        paint_text(p, 100, 50, ALIGN_CENTRE, "Play it", FontStyle::Bold, 13, rgb(0xe7e8ec));
+    EXPECT_EQ(p.list->VtxBuffer.Size - before, 6 * 4);  // the blank draws nothing
+    EXPECT_FLOAT_EQ(r.centre().x, 100.0f);
+    EXPECT_FLOAT_EQ(r.centre().y, 50.0f);
+    EXPECT_EQ(r.height(), 13.0f);
+    EXPECT_EQ(r.width(), text_width(fonts, "Play it", FontStyle::Bold, 13));
+    // Glyph quads land on whole pixels and carry the colour.
+    const ImDrawVert& v = p.list->VtxBuffer[before];
+    EXPECT_EQ(v.pos.x, std::round(v.pos.x));
+    EXPECT_EQ(v.pos.y, std::round(v.pos.y));
+    EXPECT_EQ(v.col, rgb(0xe7e8ec));
+    end_frame();
+}
+
+TEST_F(HeadlessFrame, FittedTextThatFitsPaintsAsPlainText) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const Painter p = begin_frame();
+    const Rect plain =
+        paint_text(p, 10, 20, ALIGN_LEFT_CENTRE, "Verse", FontStyle::Regular, 12, rgb(0xffffff));
+    const Rect fitted = paint_fitted_text(p, 10, 20, ALIGN_LEFT_CENTRE, "Verse", FontStyle::Regular,
+                                          12, plain.width(), 1.0f, rgb(0xffffff));
+    EXPECT_EQ(plain, fitted);
+    // A long name is cut with an ellipsis inside the width.
+    const std::string name(5000, 'W');
+    const Rect cut = paint_fitted_text(p, 10, 40, ALIGN_LEFT_TOP, name, FontStyle::Regular, 12, 200,
+                                       1.0f, rgb(0xffffff));
+    EXPECT_LE(cut.width(), 200.0f);
+    EXPECT_GT(cut.width(), 150.0f);
+    end_frame();
+}
+
+TEST_F(HeadlessFrame, LongTextIsClippedToTheWindow) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const Painter p = begin_frame();
+    const int before = p.list->VtxBuffer.Size;
+    const std::string text(100000, 'x');
+    const Rect r = paint_text(p, 0, 10, ALIGN_LEFT_TOP, text, FontStyle::Mono, 12, rgb(0xffffff));
+    EXPECT_GT(r.width(), 100000.0f);
+    const int quads = (p.list->VtxBuffer.Size - before) / 4;
+    EXPECT_GT(quads, 100);
+    EXPECT_LT(quads, 400);  // only what lies inside the 1366 pixel wide window
+    end_frame();
+}
+
+TEST_F(HeadlessFrame, NewSizesAndCharactersAreBakedBetweenFrames) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const std::size_t standard = fonts.baked_count();
+    Painter p = begin_frame();
+    EXPECT_NE(fonts.font(FontStyle::Regular, 21.25f)->FontSize, 21.25f);  // nearest for now
+    const ImFont* f = fonts.font(FontStyle::Regular, 12);
+    EXPECT_EQ(f->FindGlyphNoFallback(0x0416), nullptr);
+    paint_text(p, 0, 0, ALIGN_LEFT_TOP, "\xD0\x96\xD1\x83\xD0\xBA", FontStyle::Regular, 12,
+               rgb(0xffffff));  // Cyrillic
+    paint_text(p, 0, 0, ALIGN_LEFT_TOP, "\xE4\xB8\xAD", FontStyle::Regular, 12,
+               rgb(0xffffff));  // outside the baked ranges: the fallback glyph
+    EXPECT_TRUE(fonts.rebuild_pending());
+    EXPECT_FALSE(fonts.update_atlas());  // refused inside a frame
+    end_frame();
+
+    EXPECT_TRUE(fonts.update_atlas());
+    EXPECT_FALSE(fonts.rebuild_pending());
+    EXPECT_EQ(fonts.baked_count(), standard + 1);
+    p = begin_frame();
+    EXPECT_EQ(fonts.font(FontStyle::Regular, 21.25f)->FontSize, 21.25f);
+    f = fonts.font(FontStyle::Regular, 12);
+    EXPECT_NE(f->FindGlyphNoFallback(0x0416), nullptr);
+    EXPECT_NE(f->FindGlyphNoFallback(0x0443), nullptr);
+    EXPECT_EQ(f->FindGlyphNoFallback(0x0418), nullptr);  // only what was asked for
+    paint_text(p, 0, 0, ALIGN_LEFT_TOP, "\xE4\xB8\xAD", FontStyle::Regular, 12, rgb(0xffffff));
+    EXPECT_FALSE(fonts.rebuild_pending());  // no rebuild for characters that are never baked
+    end_frame();
+    EXPECT_FALSE(fonts.update_atlas());
+}
+
+TEST_F(HeadlessFrame, ScaleChangeRebakesAfterOneSteadyFrame) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const std::size_t standard = fonts.baked_count();
+    fonts.set_scale(1.9f);  // a resize in progress
+    EXPECT_FALSE(fonts.update_atlas());
+    fonts.set_scale(2.0f);
+    EXPECT_FALSE(fonts.update_atlas());
+    EXPECT_TRUE(fonts.rebuild_pending());
+    EXPECT_TRUE(fonts.update_atlas());  // the scale held for a frame
+    begin_frame();
+    EXPECT_EQ(fonts.font(FontStyle::Regular, 24)->FontSize, 24.0f);
+    EXPECT_EQ(fonts.font(FontStyle::Semibold, 18)->FontSize, 18.0f);  // 0.75 x t(12)
+    end_frame();
+    // Back at the first scale, the sizes of the other scales are gone again.
+    fonts.set_scale(1.0f);
+    fonts.update_atlas();
+    EXPECT_TRUE(fonts.update_atlas());
+    EXPECT_EQ(fonts.baked_count(), standard);
+}
+
+TEST_F(HeadlessFrame, WithoutFontFilesTheBuiltInFontDraws) {
+    fonts.install(build_font_definitions(named_sources({}), read_font_file), atlas(), 1.0f);
+    ASSERT_TRUE(atlas().IsBuilt());
+    const Painter p = begin_frame();
+    const int before = p.list->VtxBuffer.Size;
+    const Rect r =
+        paint_text(p, 0, 0, ALIGN_LEFT_TOP, "Pulsewick", FontStyle::Black, 18, rgb(0xffffff));
+    EXPECT_EQ(p.list->VtxBuffer.Size - before, 9 * 4);
+    EXPECT_GT(r.width(), 0.0f);
+    EXPECT_EQ(fonts.font(FontStyle::Mono, 11)->FontSize, 11.0f);
+    end_frame();
+}
+
+}  // namespace
