@@ -53,28 +53,36 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
     return cp;
 }
 
-struct Decoded {
-    std::u32string chars;
-    std::vector<std::size_t> ends;  // byte offset after each character
-};
-
-Decoded decode_with_offsets(std::string_view text) {
-    Decoded d;
-    d.chars.reserve(text.size());
-    d.ends.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        d.chars.push_back(next_code_point(text, pos));
-        d.ends.push_back(pos);
+// Characters decoded only as far as they are read: fitting a long text looks at the
+// characters that fit, not at the whole text.
+class LazyChars {
+  public:
+    explicit LazyChars(std::string_view text) : text_(text) {}
+    // Whether character i exists.
+    bool has(std::size_t i) {
+        while (chars_.size() <= i && pos_ < text_.size()) {
+            chars_.push_back(next_code_point(text_, pos_));
+            ends_.push_back(pos_);
+        }
+        return i < chars_.size();
     }
-    return d;
-}
+    char32_t operator[](std::size_t i) const { return chars_[i]; }
+    std::size_t end_byte(std::size_t i) const { return ends_[i]; }
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::u32string chars_;
+    std::vector<std::size_t> ends_;  // byte offset after each character
+};
 
 // Whether the text laid out on one line at `size` is wider than max_width; stops as
 // soon as one line is.
-bool wider_than(const TextMeasurer& m, std::u32string_view chars, FontStyle style, float size,
+bool wider_than(const TextMeasurer& m, LazyChars& chars, FontStyle style, float size,
                 float max_width) {
     float done = 0.0f, current = 0.0f;
-    for (char32_t c : chars) {
+    for (std::size_t i = 0; chars.has(i); ++i) {
+        const char32_t c = chars[i];
         if (c == U'\n') {
             done = std::max(done, current);
             current = 0.0f;
@@ -86,19 +94,18 @@ bool wider_than(const TextMeasurer& m, std::u32string_view chars, FontStyle styl
     return std::max(done, current) > max_width;
 }
 
-// Number of characters to keep before "…" when the text must be cut at `size`: the
-// longest prefix of at most n - 1 characters, blanks at its end removed, that fits
-// with the ellipsis; the first character (trimmed) when none does.
-std::size_t cut_length(const TextMeasurer& m, std::u32string_view chars, FontStyle style,
+// Number of characters to keep before "…" when a text of two or more characters must be
+// cut at `size`: the longest prefix of at most n - 1 characters, blanks at its end
+// removed, that fits with the ellipsis; the first character (trimmed) when none does.
+std::size_t cut_length(const TextMeasurer& m, LazyChars& chars, bool one_line, FontStyle style,
                        float size, float max_width) {
     const float ellipsis = m.advance(style, size, ELLIPSIS);
     // Prefix widths only grow along one line, so the scan stops at the first prefix
     // that no longer fits. A text with line breaks is scanned to its end.
-    const bool one_line = chars.find(U'\n') == std::u32string_view::npos;
     std::size_t best = 0;
     bool found = false;
     float done = 0.0f, current = 0.0f;
-    for (std::size_t k = 1; k < chars.size(); ++k) {
+    for (std::size_t k = 1; chars.has(k); ++k) {  // prefixes of k <= n - 1 characters
         const char32_t c = chars[k - 1];
         if (c == U'\n') {
             done = std::max(done, current);
@@ -251,8 +258,7 @@ TextBlock layout_line(const TextMeasurer& measurer, std::string_view text, FontS
 
 FittedText fit_text(const TextMeasurer& measurer, std::string_view text, FontStyle style,
                     float size, float max_width, float min_size_factor) {
-    const Decoded decoded = decode_with_offsets(text);
-    const std::u32string_view chars = decoded.chars;
+    LazyChars chars(text);
     FittedText fit{size, text.size(), false};
     const float min_size = min_size_factor * size;
     // Enough steps for any sensible size; a size too large to step by 0.25 goes
@@ -265,9 +271,10 @@ FittedText fit_text(const TextMeasurer& measurer, std::string_view text, FontSty
             s = (next == s || step >= MAX_STEPS) ? min_size : next;
             continue;
         }
-        if (chars.size() < 2) break;
-        const std::size_t keep = cut_length(measurer, chars, style, s, max_width);
-        fit.kept_bytes = keep == 0 ? 0 : decoded.ends[keep - 1];
+        if (!chars.has(1)) break;  // one character or none is never cut
+        const bool one_line = text.find('\n') == std::string_view::npos;
+        const std::size_t keep = cut_length(measurer, chars, one_line, style, s, max_width);
+        fit.kept_bytes = keep == 0 ? 0 : chars.end_byte(keep - 1);
         fit.ellipsis = true;
         break;
     }
