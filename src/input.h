@@ -1,0 +1,226 @@
+// The program's own per-frame input: events collected from SDL (or injected by the
+// self-test), the pointer and modifier state they lead to, and the glue that writes them
+// into Dear ImGui's input.
+// Threads: user-interface thread only.
+//
+// Why not the stock SDL backend of ImGui 1.86: it loses a press and release that fall into
+// one frame, reads the real mouse and modifier state (scripted input would be lost), and
+// drops the pointer when the window has no focus. Here every event is kept in order in the
+// frame's list; the App reads and consumes from it, and only what is left reaches ImGui.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+union SDL_Event;
+struct ImGuiIO;
+
+// Keys the program and its text fields use, by their logical meaning (the layout's letter,
+// not the physical position). The values index ImGui's key-down array.
+enum class Key : std::uint16_t {
+    None = 0,
+    A = 1,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0 = 30,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1 = 40,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Space = 60,
+    Tab,
+    Enter,
+    Escape,
+    Backspace,
+    Delete,
+    Insert,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    ArrowDown,
+    Minus,
+    Plus,
+    Equals,
+    Count
+};
+
+// The platform's command key is Ctrl on Linux and Windows: `command` follows `ctrl`.
+struct Modifiers {
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool command = false;
+    bool operator==(const Modifiers&) const = default;
+    bool any() const { return alt || ctrl || shift || command; }
+};
+
+inline constexpr Modifiers MODS_NONE{};
+inline constexpr Modifiers MODS_SHIFT{false, false, true, false};
+inline constexpr Modifiers MODS_CTRL{false, true, false, true};
+inline constexpr Modifiers MODS_CTRL_SHIFT{false, true, true, true};
+
+// Pointer buttons as the toolkit numbers them.
+enum class PointerButton : std::uint8_t { Primary = 0, Secondary = 1, Middle = 2 };
+inline constexpr std::size_t POINTER_BUTTON_COUNT = 3;
+
+struct InputPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool operator==(const InputPoint&) const = default;
+};
+
+struct KeyEvent {
+    Key key = Key::None;
+    bool pressed = true;
+    bool repeat = false;  // an automatic repeat of a held key (still a press)
+    Modifiers modifiers;
+};
+
+struct PointerMovedEvent {
+    InputPoint position;
+};
+
+struct PointerButtonEvent {
+    InputPoint position;
+    PointerButton button = PointerButton::Primary;
+    Modifiers modifiers;
+    bool pressed = true;
+    // Filled when the frame is finished, for releases: the press and release count as a
+    // click (the pointer stayed near the press), and the click was the second of a double
+    // click.
+    bool click = false;
+    bool double_click = false;
+};
+
+// The pointer left the window: its position is no longer known.
+struct PointerGoneEvent {};
+
+// Wheel movement in lines; y is positive when the wheel turns away from the user.
+struct WheelEvent {
+    float dx = 0.0f;
+    float dy = 0.0f;
+};
+
+struct TextEvent {
+    std::string text;  // UTF-8
+};
+
+// The modifier keys changed (announced before the key or pointer event that carries them).
+struct ModifiersEvent {
+    Modifiers modifiers;
+};
+
+using InputEvent = std::variant<KeyEvent, PointerMovedEvent, PointerButtonEvent, PointerGoneEvent,
+                                WheelEvent, TextEvent, ModifiersEvent>;
+
+// What the events so far say, carried from frame to frame.
+struct InputState {
+    std::optional<InputPoint> pointer;  // the latest known position; none when unknown
+    Modifiers modifiers;
+    std::array<bool, POINTER_BUTTON_COUNT> down{};
+    // Click detection, per button.
+    std::array<InputPoint, POINTER_BUTTON_COUNT> press_position{};
+    std::array<double, POINTER_BUTTON_COUNT> press_time{};
+    std::array<bool, POINTER_BUTTON_COUNT> could_be_click{};
+    std::array<double, POINTER_BUTTON_COUNT> last_click_time{-1e9, -1e9, -1e9};
+};
+
+// Click rules: the pointer stays within this distance of the press and the button is
+// released within this time; a second click within the double-click time makes a double.
+inline constexpr float CLICK_MAX_DISTANCE = 6.0f;
+inline constexpr double CLICK_MAX_SECONDS = 0.8;
+inline constexpr double DOUBLE_CLICK_SECONDS = 0.3;
+
+// One frame's input: its events in order and the state after all of them.
+struct FrameInput {
+    std::vector<InputEvent> events;
+    InputState state;
+};
+
+// Runs the frame's events through `state` (position, modifiers, held buttons, clicks),
+// marks the releases that end clicks and double clicks, and copies the resulting state
+// into the frame. `time` is the frame's time in seconds.
+void finish_frame_input(InputState& state, FrameInput& frame, double time);
+
+// Turns SDL events into input events. Keeps the modifier state it announced last, so that
+// a change of modifiers is announced once, as a ModifiersEvent, before the event that
+// carries it.
+struct SdlInputCollector {
+    std::vector<InputEvent> events;
+    Modifiers announced;
+
+    // Appends the input events of one SDL event; returns false when it is no input event
+    // (window, quit and other events are the runner's).
+    bool add(const SDL_Event& event);
+    std::vector<InputEvent> take();
+};
+
+Key key_from_sdl_keycode(std::int32_t keycode);
+
+// Writes frames of input events into ImGui's input state. ImGui 1.86 keeps only the
+// current up/down state, so a press and release of one button or key within one frame is
+// shown to ImGui as held for this frame and released at the start of the next one.
+class ToolkitInput {
+  public:
+    // Sets up the key map; call once for the ImGui context.
+    static void configure(ImGuiIO& io);
+    // Writes the (remaining) events of a frame; call before ImGui::NewFrame.
+    void write(ImGuiIO& io, const FrameInput& frame);
+    // A key press was taken by the program after ImGui started its frame: ImGui must not
+    // treat it as a new press in this frame or the next.
+    static void cancel_key_press(ImGuiIO& io, Key key);
+    // Releases wait for the next frame: that frame must come soon.
+    bool has_held_back_releases() const;
+
+  private:
+    std::array<bool, POINTER_BUTTON_COUNT> release_buttons_{};
+    std::vector<Key> release_keys_;
+};
