@@ -9,15 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry.h"
 #include "model.h"
-
-// A rectangle in window points; an empty one has min +infinity and max -infinity.
-struct AppRect {
-    float min_x = std::numeric_limits<float>::infinity();
-    float min_y = std::numeric_limits<float>::infinity();
-    float max_x = -std::numeric_limits<float>::infinity();
-    float max_y = -std::numeric_limits<float>::infinity();
-};
 
 // Limits of the App's own history and timing.
 inline constexpr std::size_t UNDO_LIMIT = 100;
@@ -89,7 +82,7 @@ struct Action {
     std::uint8_t value = 0;   // SetPlayMode: the PlayMode; SetCountIn: bars
     std::int32_t delta = 0;   // NudgeTempo, NudgeBars
     std::uint64_t index = 0;  // section (SelectSection, SectionDoubleClick) or track
-    AppRect anchor{};         // where a popup menu opens
+    Rect anchor{};            // where a popup menu opens
 
     static Action of(ActionKind kind) { return Action{kind}; }
     static Action nudge_tempo(std::int32_t delta) { return {ActionKind::NudgeTempo, 0, delta}; }
@@ -124,7 +117,7 @@ struct PopupMenu {
     std::optional<MenuKind> kind;
     std::uint64_t track = 0;
     std::vector<MenuItem> items;
-    AppRect anchor{};
+    Rect anchor{};
 };
 
 std::vector<MenuItem> sound_menu_items(std::size_t track, std::uint64_t current);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_types.h"
+#include "library.h"
 
 enum class DialogKind : std::uint8_t {
     Welcome = 0,
@@ -28,6 +29,7 @@ enum class DialogKind : std::uint8_t {
 struct Dialog {
     DialogKind kind = DialogKind::Message;
     std::uint64_t selected = 0;           // OpenSong: highlighted row
+    std::vector<LibraryEntry> entries;    // OpenSong, SaveSongAs: the library when opened
     FollowUp follow_up = FollowUp::None;  // SaveSongAs, UnsavedChanges
     bool select_all = false;              // SaveSongAs
     std::string name;                     // SaveSongAs: typed name; DeleteSong: song name

@@ -11,16 +11,16 @@ Song small_song() {
     return s;
 }
 
-App app_with_song() {
-    App app;
-    app.song = small_song();
-    app.selected = 1;
-    return app;
-}
+struct UndoApp : App {
+    UndoApp() {
+        song = small_song();
+        selected = 1;
+    }
+};
 }  // namespace
 
 TEST(Undo, HundredEntriesKeepTheNewest) {
-    App app = app_with_song();
+    UndoApp app;
     for (int i = 0; i < 101; ++i) {
         app.push_undo();
         app.song.tempo = static_cast<std::uint16_t>(41 + i);  // edit i+1 sets 41+i
@@ -35,7 +35,7 @@ TEST(Undo, HundredEntriesKeepTheNewest) {
 }
 
 TEST(Undo, NewEditEmptiesRedo) {
-    App app = app_with_song();
+    UndoApp app;
     app.push_undo();
     app.song.tempo = 100;
     app.undo_step();
@@ -48,7 +48,7 @@ TEST(Undo, NewEditEmptiesRedo) {
 }
 
 TEST(Undo, MuteAndSoloStayOutsideTheHistory) {
-    App app = app_with_song();
+    UndoApp app;
     app.song.tracks[0].mute = true;
     app.push_undo();
     app.song.sections[1].steps[3][4] = StepValue::Hit;
@@ -64,7 +64,7 @@ TEST(Undo, MuteAndSoloStayOutsideTheHistory) {
 }
 
 TEST(Undo, RestoresSelectionAndMarksDirty) {
-    App app = app_with_song();
+    UndoApp app;
     app.selected = 2;
     app.push_undo();
     app.song.sections.pop_back();
@@ -77,7 +77,7 @@ TEST(Undo, RestoresSelectionAndMarksDirty) {
 }
 
 TEST(Undo, RedoRestoresTempoAndRedoOnEmptyDoesNothing) {
-    App app = app_with_song();
+    UndoApp app;
     app.redo_step();
     EXPECT_EQ(app.song.tempo, 120);
     app.push_undo();
