@@ -1,7 +1,10 @@
 #include "screen.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include "app.h"
+#include "frame_driver.h"
 #include "layout.h"
 
 TEST(TopBar, GeometryAt1366x680) {
@@ -33,9 +36,6 @@ TEST(TopBar, ToolHintsNameTheirShortcuts) {
 
 // ---- The top bar in a headless frame ---------------------------------------------------
 
-#include "app.h"
-#include "frame_driver.h"
-
 namespace {
 struct HeadlessScreen : ::testing::Test {
     App app;
@@ -45,6 +45,9 @@ struct HeadlessScreen : ::testing::Test {
     HeadlessScreen() {
         app.song = demo_song();
         app.selected = 1;
+        // The toolkit's own font: the test needs no system faces.
+        app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
+        app.fonts_installed = true;
     }
 
     void frame(std::vector<InputEvent> events = {}) {
