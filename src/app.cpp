@@ -9,7 +9,7 @@ App::App() = default;
 App::~App() = default;
 
 bool App::unattended() const {
-    return shots != nullptr;
+    return shots != nullptr || selftest.has_value();
 }
 
 std::unique_ptr<App> App::create(const CreationContext& window, Options options) {
@@ -36,6 +36,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options)
     app->builtin = true;
     app->selected = 1;
     app->layout = Layout::compute(1366.0f, 768.0f, 8);
+    app->selftest = options.selftest;
     app->display = DisplayState::live();
     app->device_names = output_device_names();
 

@@ -122,6 +122,10 @@ struct App : WindowApp {
 
     // ---- Unattended modes
     std::unique_ptr<Shots> shots;
+    // The self-test's log file: its driver (scripted input, checks, the log) is not built
+    // yet, but a self-test run already behaves as unattended (no dialogs at start, no
+    // settings written, closing is never held back).
+    std::optional<std::filesystem::path> selftest;
 
     App();
     ~App() override;
@@ -132,6 +136,7 @@ struct App : WindowApp {
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
     static std::unique_ptr<App> create(const CreationContext& window, Options options);
 
+    // Picture mode or self-test.
     bool unattended() const;
 
     // ---- Frame update (WindowApp)

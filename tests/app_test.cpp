@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include "shots.h"
 
 namespace fs = std::filesystem;
 
@@ -529,4 +532,80 @@ TEST(UnicodeLower, LowersTheScriptsTheNamesUse) {
     EXPECT_EQ(unicode_lower("ΟΔΟΣ ΣΑ"), "\u03bf\u03b4\u03bf\u03c2 \u03c3\u03b1");  // final sigma
     EXPECT_EQ(unicode_lower("МОСКВА Ё"), "москва ё");
     EXPECT_EQ(unicode_lower("ŁÓDŹ"), "łódź");
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+namespace {
+// Start-up without any working audio device: the audio library finds no driver.
+class NoAudioDriver {
+  public:
+    NoAudioDriver() {
+        if (const char* value = std::getenv("SDL_AUDIODRIVER")) before_ = value;
+        setenv("SDL_AUDIODRIVER", "pulsewick-no-such-driver", 1);
+    }
+    ~NoAudioDriver() {
+        if (before_) {
+            setenv("SDL_AUDIODRIVER", before_->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+    }
+
+  private:
+    std::optional<std::string> before_;
+};
+
+Options data_options(const fs::path& folder) {
+    Options options;
+    options.data = folder;
+    return options;
+}
+}  // namespace
+
+TEST(StartUp, FirstStartWelcomesUnderTheNoAudioDialogAndSavesTheSettings) {
+    TempFolder folder;
+    NoAudioDriver no_audio;
+    auto app = App::create(CreationContext{}, data_options(folder.path()));
+    ASSERT_EQ(app->dialogs.size(), 2u);
+    EXPECT_EQ(app->dialogs[0].kind, DialogKind::Welcome);
+    EXPECT_EQ(app->dialogs[1].kind, DialogKind::NoAudio);
+    EXPECT_FALSE(app->output.has_value());
+    EXPECT_EQ(app->settings_path, folder.path() / "settings.json");
+    EXPECT_TRUE(load_settings(folder.path() / "settings.json").welcome_seen);
+    EXPECT_EQ(app->song.name, "Demo song");
+    EXPECT_EQ(app->selected, 1u);
+    EXPECT_TRUE(app->builtin);
+    EXPECT_FALSE(app->dirty);
+
+    auto second = App::create(CreationContext{}, data_options(folder.path()));
+    ASSERT_EQ(second->dialogs.size(), 1u);
+    EXPECT_EQ(second->dialogs[0].kind, DialogKind::NoAudio);
+}
+
+TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
+    TempFolder folder;
+    NoAudioDriver no_audio;
+    Options shots = data_options(folder.path());
+    shots.shots = folder.path() / "pictures";
+    auto pictures = App::create(CreationContext{}, std::move(shots));
+    EXPECT_TRUE(pictures->dialogs.empty());
+    ASSERT_TRUE(pictures->shots != nullptr);
+    EXPECT_EQ(pictures->shots->names.size(), SHOT_NAMES.size());
+    Options selftest = data_options(folder.path());
+    selftest.selftest = folder.path() / "selftest.log";
+    auto checked = App::create(CreationContext{}, std::move(selftest));
+    EXPECT_TRUE(checked->dialogs.empty());
+    checked->dispatch(Action{ActionKind::SetCountIn, 1});
+    EXPECT_FALSE(fs::exists(folder.path() / "settings.json"));
+}
+
+TEST(StartUp, FirstFrameSetsTheTitle) {
+    TempFolder folder;
+    NoAudioDriver no_audio;
+    auto app = App::create(CreationContext{}, data_options(folder.path()));
+    FrameContext ctx;
+    ctx.repaint = std::make_shared<RepaintSignal>();
+    app->update(ctx);
+    EXPECT_EQ(ctx.requests.title, "Demo song - Pulsewick");
 }
