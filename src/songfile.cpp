@@ -128,9 +128,10 @@ void apply_track_files(std::array<Track, TRACK_COUNT>& tracks,
         if (!k) continue;
         Track& t = tracks[*k];
         const auto& sounds = KIT_TRACKS[*k].sounds;
-        const auto match = std::find_if(sounds.begin(), sounds.end(), [&](const SoundChoice& c) {
-            return c.label == file.sound;
-        });
+        const std::string_view wanted = file.sound;
+        const auto match =
+            std::find_if(sounds.begin(), sounds.end(),
+                         [wanted](const SoundChoice& c) { return c.label == wanted; });
         if (match != sounds.end()) t.sound = static_cast<std::uint64_t>(match - sounds.begin());
         t.volume = std::min(file.volume, MAX_VOLUME);
         t.mute = file.mute;

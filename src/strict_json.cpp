@@ -430,9 +430,12 @@ std::vector<const Value*> record_fields(const Value& v, std::span<const Field> f
     } else {
         type_error(v, "an object or an array");
     }
-    for (std::size_t f = 0; f < fields.size(); ++f)
-        if (fields[f].required && !out[f])
-            throw Error("missing key \"" + std::string(fields[f].key) + "\"", v.where);
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (!fields[f].required || out[f]) continue;
+        const std::string key = "\"" + std::string(fields[f].key) + "\"";
+        throw Error(v.kind == Kind::Object ? "missing key " + key : "the array ends before " + key,
+                    v.where);
+    }
     return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
-#include <regex>
 #include <string>
 
 namespace {
@@ -210,9 +210,13 @@ std::string steps_row(const Section& s, std::string_view track) {
     return out;
 }
 
+// The JSON reader's form: a message, " at line L column C".
 bool is_json_error(const std::string& error) {
-    static const std::regex form(".+ at line [0-9]+ column [0-9]+");
-    return std::regex_match(error, form);
+    const auto at = error.rfind(" at line ");
+    if (at == std::string::npos || at == 0) return false;
+    unsigned line = 0, column = 0;
+    char tail = 0;
+    return std::sscanf(error.c_str() + at, " at line %u column %u%c", &line, &column, &tail) == 2;
 }
 
 }  // namespace

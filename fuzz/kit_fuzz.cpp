@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the kit file reader: every input must give a kit or
+// an error text, and applying it must keep every track within its limits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "kitfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)kit_file_from_json(text);
+    Song song = new_song();
+    (void)apply_kit_file(song, text);
+    for (std::size_t k = 0; k < TRACK_COUNT; ++k)
+        if (song.tracks[k].sound >= KIT_TRACKS[k].sounds.size() ||
+            song.tracks[k].volume > MAX_VOLUME)
+            std::abort();
+    return 0;
+}

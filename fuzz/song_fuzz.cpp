@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the song file reader: every input must give a song
+// or an error text. A song that was read must write and read back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "kitfile.h"
+#include "songfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)song_kit_name(text);
+    const auto song = song_from_json(text);
+    if (!song) return 0;
+    const std::string written = song_to_json(*song);
+    const auto again = song_from_json(written);
+    if (!again || song_to_json(*again) != written) std::abort();
+    return 0;
+}
