@@ -247,6 +247,8 @@ TEST(FileNameTest, CleaningAndStems) {
         {"del\x7f", "del_"},
         {"c1\xC2\x85\xC2\x9F\xC2\xA0", "c1__\xC2\xA0"},  // U+0085, U+009F are control, U+00A0 not
         {"S\xC3\xB8ng \xE2\x80\x94 1.", "S\xC3\xB8ng \xE2\x80\x94 1."},
+        {"\xF0\x9F\x8E\xB5:", "\xF0\x9F\x8E\xB5_"},  // four-byte characters stay whole
+        {"x\xE2\x82/", "x\xE2\x82_"},                // stray bytes are kept as they are
     };
     for (const auto& [in, out] : clean_cases) EXPECT_EQ(clean_file_name(in), out) << in;
 

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cctype>
 #include <csignal>
-#include <regex>
 
 #include "test_folders.h"
 
@@ -292,11 +292,23 @@ TEST_F(PlatformTrash, MovesTheFileAndWritesItsTrashInfo) {
 
     const std::string info = read_text(trash / "info/My song \xC3\xA9+%.json.trashinfo");
     const std::string encoded = tmp.path().string() + "/songs/My%20song%20%C3%A9%2B%25.json";
-    const std::regex form(
-        "\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(info, match, form)) << info;
-    EXPECT_EQ(match[1], encoded);
+    // Three lines: the group header, the encoded path, a local date and time.
+    const std::string head = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=";
+    ASSERT_EQ(info.substr(0, head.size()), head) << info;
+    const std::string date = info.substr(head.size());
+    ASSERT_EQ(date.size(), 20u) << info;
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char expected = i == 4 || i == 7     ? '-'
+                              : i == 10            ? 'T'
+                              : i == 13 || i == 16 ? ':'
+                                                   : '9';
+        if (expected == '9') {
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(date[i]))) << info;
+        } else {
+            EXPECT_EQ(date[i], expected) << info;
+        }
+    }
+    EXPECT_EQ(date.back(), '\n');
 }
 
 TEST_F(PlatformTrash, DeletionDateIsLocalTime) {

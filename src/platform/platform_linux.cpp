@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -339,7 +340,7 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
 
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter = 0;
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
