@@ -610,44 +610,67 @@ std::size_t oldest_voice(const std::array<Voice, VOICE_COUNT>& voices) noexcept 
 
 void Engine::mix_voices(float* out, std::size_t frames) noexcept {  // audio thread
     if (!bank) return;
-    for (Voice& v : voices) {
-        if (!v.active) continue;
-        const std::vector<float>& s = bank->samples[v.sample];
-        const std::uint64_t length = s.size() / 2;
-        const std::uint64_t available = length > v.position ? length - v.position : 0;
-        const std::size_t m = static_cast<std::size_t>(std::min<std::uint64_t>(available, frames));
-        const float* src = s.data() + 2 * v.position;
-        float gain = v.gain;
-        if (v.decay == 1.0f) {
-            for (std::size_t i = 0; i < 2 * m; ++i) out[i] += src[i] * gain;
-        } else {
-            const float decay = v.decay;
-            for (std::size_t i = 0; i < m; ++i) {
-                out[2 * i] += src[2 * i] * gain;
-                out[2 * i + 1] += src[2 * i + 1] * gain;
-                gain *= decay;
+    // What each voice plays in this segment; 0 frames for idle voices.
+    std::array<std::size_t, VOICE_COUNT> length{};
+    std::array<bool, VOICE_COUNT> ends{};  // the sample ends within the segment
+    std::array<float, VOICE_COUNT> gain{};
+    for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+        const Voice& voice = voices[v];
+        if (!voice.active) continue;
+        const std::uint64_t sample_frames = bank->samples[voice.sample].size() / 2;
+        const std::uint64_t available =
+            sample_frames > voice.position ? sample_frames - voice.position : 0;
+        length[v] = static_cast<std::size_t>(std::min<std::uint64_t>(available, frames));
+        ends[v] = available <= frames;
+        gain[v] = voice.gain;
+    }
+    // Blocks small enough to keep the output in the first-level cache while every voice
+    // adds to it; each output sample still gets its voices in index order.
+    constexpr std::size_t BLOCK = 256;
+    for (std::size_t start = 0; start < frames; start += BLOCK) {
+        for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+            if (length[v] <= start) continue;
+            const Voice& voice = voices[v];
+            const std::size_t count = std::min(BLOCK, length[v] - start);
+            const float* src = bank->samples[voice.sample].data() + 2 * (voice.position + start);
+            float* dst = out + 2 * start;
+            float g = gain[v];
+            if (voice.decay == 1.0f) {
+                for (std::size_t i = 0; i < 2 * count; ++i) dst[i] += src[i] * g;
+            } else {
+                const float decay = voice.decay;
+                for (std::size_t i = 0; i < count; ++i) {
+                    dst[2 * i] += src[2 * i] * g;
+                    dst[2 * i + 1] += src[2 * i + 1] * g;
+                    g *= decay;
+                }
+                gain[v] = g;
             }
-            v.gain = gain;
-            if (gain < 0.0001f) v.active = false;
         }
-        v.position += m;
-        if (available <= frames) v.active = false;
+    }
+    for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+        Voice& voice = voices[v];
+        if (!voice.active) continue;
+        if (voice.decay != 1.0f) {
+            voice.gain = gain[v];
+            if (voice.gain < 0.0001f) voice.active = false;
+        }
+        voice.position += length[v];
+        if (ends[v]) voice.active = false;
     }
 }
 
 void Engine::master_stage(float* buffer, std::size_t frames) noexcept {  // audio thread
-    float peak_l = 0.0f;
-    float peak_r = 0.0f;
     const float gain = master;
+    for (std::size_t i = 0; i < 2 * frames; ++i) buffer[i] = clamp_unit(buffer[i] * gain);
+    // For non-negative floats the bit patterns order like the values: integer maxima.
+    std::int32_t peak_l = 0;
+    std::int32_t peak_r = 0;
     for (std::size_t i = 0; i < frames; ++i) {
-        const float l = clamp_unit(buffer[2 * i] * gain);
-        const float r = clamp_unit(buffer[2 * i + 1] * gain);
-        buffer[2 * i] = l;
-        buffer[2 * i + 1] = r;
-        peak_l = std::max(peak_l, std::fabs(l));
-        peak_r = std::max(peak_r, std::fabs(r));
+        peak_l = std::max(peak_l, std::bit_cast<std::int32_t>(std::fabs(buffer[2 * i])));
+        peak_r = std::max(peak_r, std::bit_cast<std::int32_t>(std::fabs(buffer[2 * i + 1])));
     }
-    raise_peak(status->peak_left, peak_l);
-    raise_peak(status->peak_right, peak_r);
+    raise_peak(status->peak_left, std::bit_cast<float>(peak_l));
+    raise_peak(status->peak_right, std::bit_cast<float>(peak_r));
     status->frames.fetch_add(frames);
 }

@@ -196,6 +196,7 @@ class SdlAudioBackend final : public AudioBackend {
             want.freq = spec.freq > 0 ? spec.freq : 48000;
             want.format = spec.format != 0 ? spec.format : AUDIO_F32SYS;
             want.channels = spec.channels != 0 ? spec.channels : 2;
+            want.samples = 64;  // SDL waits two buffers when it closes a device
             SDL_AudioSpec obtained{};
             const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(
                 open_name(device), 0, &want, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);

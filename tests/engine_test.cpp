@@ -1,0 +1,605 @@
+// The engine on its own: rings and status, the sequencer's clock, count-in, sections and
+// song play, and the voices with round robin, choke, gains, masks and the master stage.
+#include "engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "engine_rig.h"
+
+namespace {
+
+// ---- Rings and status -------------------------------------------------------
+
+TEST(EngineRings, CommandRingHolds1024AndRefusesHandlesWithoutABox) {
+    EngineRings rings = make_engine_rings();
+    for (std::size_t i = 0; i < COMMAND_RING_CAPACITY; ++i) {
+        ASSERT_TRUE(rings.commands.push(EngineCommand::set_master(0.5f)));
+    }
+    EXPECT_EQ(rings.commands.waiting(), 1024u);
+    EXPECT_FALSE(rings.commands.push(EngineCommand::stop()));
+
+    // A full ring drops a snapshot and releases its reference on this thread.
+    auto song = std::make_shared<const SongSnapshot>();
+    EXPECT_FALSE(rings.commands.push_song(song));
+    EXPECT_EQ(song.use_count(), 1);
+
+    EngineCommand fake_song;
+    fake_song.kind = EngineCommandKind::SetSong;
+    EngineRings other = make_engine_rings();
+    EXPECT_FALSE(other.commands.push(fake_song));
+    EXPECT_FALSE(other.commands.push_song(nullptr));
+}
+
+TEST(EngineRings, HandlesLeftInDroppedRingsAreReleased) {
+    auto song = std::make_shared<const SongSnapshot>();
+    auto bank = impulse_bank();
+    {
+        EngineRings rings = make_engine_rings();
+        ASSERT_TRUE(rings.commands.push_song(song));
+        ASSERT_TRUE(rings.commands.push_bank(bank));
+        EXPECT_EQ(song.use_count(), 2);
+    }
+    EXPECT_EQ(song.use_count(), 1);
+    EXPECT_EQ(bank.use_count(), 1);
+}
+
+TEST(EngineStatus, StartsEmptyAndTakesByExchange) {
+    EngineStatus status;
+    EXPECT_EQ(status.queued_section.load(), -1);
+    EXPECT_EQ(status.position.load(), 0u);
+    raise_peak(status.peak_left, 0.25f);
+    raise_peak(status.peak_left, 0.125f);
+    EXPECT_EQ(status.take_peak_left(), 0.25f);
+    EXPECT_EQ(status.take_peak_left(), 0.0f);
+    status.hits = 5;
+    EXPECT_EQ(status.take_hits(), 5u);
+    EXPECT_EQ(status.hits.load(), 0u);
+}
+
+TEST(EngineMessages, ReplacedSongsAndBanksComeBackThroughTheReturnRing) {
+    EngineRig rig;
+    const SongSnapshot* first_default = rig.engine->song;
+    auto song = std::make_shared<const SongSnapshot>(one_section_song({{0, 0}}));
+    auto bank_a = impulse_bank();
+    auto bank_b = impulse_bank();
+    ASSERT_TRUE(rig.commands.push_song(song));
+    ASSERT_TRUE(rig.commands.push_bank(bank_a));
+    ASSERT_TRUE(rig.commands.push_bank(bank_b));
+    rig.render(16);
+    EXPECT_EQ(rig.engine->song, song.get());
+    EXPECT_EQ(rig.engine->bank, bank_b.get());
+
+    auto item = rig.retired.pop();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind, RetiredKind::Song);
+    EXPECT_EQ(item->song.get(), first_default);
+    item = rig.retired.pop();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->kind, RetiredKind::Bank);
+    EXPECT_EQ(item->bank, bank_a);
+    EXPECT_FALSE(rig.retired.pop());  // the first bank replaced nothing
+}
+
+TEST(EngineMessages, FullReturnRingKeepsReplacedObjectsAndHandsThemBackLater) {
+    EngineRig rig;
+    std::vector<std::shared_ptr<const SongSnapshot>> songs;
+    for (int i = 0; i < 300; ++i) {
+        songs.push_back(std::make_shared<const SongSnapshot>(one_section_song({{0, 0}})));
+        ASSERT_TRUE(rig.commands.push_song(songs.back()));
+    }
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    rig.render(64);
+    // 300 replacements: the default and 299 of ours; 256 fit, 44 wait in the engine.
+    EXPECT_EQ(rig.retired.waiting(), RETURN_RING_CAPACITY);
+    EXPECT_EQ(rig.engine->waiting_count, 44u);
+    EXPECT_EQ(rig.status->steps.load(), 1u);  // playback went on
+    EXPECT_EQ(songs[270].use_count(), 2);     // kept, not released
+
+    std::vector<const SongSnapshot*> returned;
+    while (auto item = rig.retired.pop()) returned.push_back(item->song.get());
+    rig.render(64);
+    while (auto item = rig.retired.pop()) returned.push_back(item->song.get());
+    ASSERT_EQ(returned.size(), 300u);
+    for (int i = 0; i < 299; ++i) EXPECT_EQ(returned[i + 1], songs[i].get()) << i;
+    EXPECT_EQ(rig.engine->waiting_count, 0u);
+    for (int i = 0; i < 299; ++i) EXPECT_EQ(songs[i].use_count(), 1) << i;
+}
+
+TEST(EngineMessages, QueueSectionPublishesAndCancelsEvenWhileStopped) {
+    EngineRig rig;
+    rig.send(EngineCommand::queue_section(3));
+    rig.render(1);
+    EXPECT_EQ(rig.status->queued_section.load(), 3);
+    EXPECT_EQ(rig.engine->pending_jump, 3u);
+    rig.send(EngineCommand::queue_section(std::nullopt));
+    rig.render(1);
+    EXPECT_EQ(rig.status->queued_section.load(), -1);
+    EXPECT_FALSE(rig.engine->pending_jump);
+}
+
+TEST(EngineMessages, AuditionOfTrackTenOrAboveChangesNothing) {
+    EngineRig rig;
+    rig.send_bank(impulse_bank());
+    rig.send(EngineCommand::audition(10, true, true));
+    rig.send(EngineCommand::audition(~0ull, true, true));
+    const auto out = rig.render(8);
+    EXPECT_TRUE(onsets(out).empty());
+    EXPECT_EQ(rig.status->hits.load(), 0u);
+    EXPECT_EQ(rig.engine->stamp, 0u);
+}
+
+TEST(EngineMessages, PlayPublishesItsPositionWord) {
+    EngineRig rig;
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    rig.render(1);
+    EXPECT_EQ(rig.status->position.load(), steps_word(0, 0, 0));
+    rig.send(EngineCommand::play(1, PlayMode::Section, 0));
+    rig.render(1);
+    EXPECT_EQ(rig.status->position.load(), POSITION_COUNT_IN | 4u);
+    rig.send(EngineCommand::play(9, PlayMode::Section, 0));  // the engine takes at most 4 bars
+    rig.render(1);
+    EXPECT_EQ(rig.status->position.load(), POSITION_COUNT_IN | 16u);
+    rig.send(EngineCommand::stop());
+    rig.render(1);
+    EXPECT_EQ(rig.status->position.load(), 0u);
+}
+
+// ---- Clock -------------------------------------------------------------------
+
+struct SwingCase {
+    float swing;
+    std::vector<std::size_t> onsets;
+};
+
+TEST(EngineClock, StepsAndSwingAt48000And120) {
+    const SwingCase cases[] = {
+        {50.0f, {0, 6000, 12000, 18000}},
+        {40.0f, {0, 6000, 12000, 18000}},
+        {75.0f, {0, 9000, 12000, 21000}},
+        {100.0f, {0, 11400, 12000, 23400}},  // the delay stops at 0.9 of a step
+    };
+    for (const SwingCase& c : cases) {
+        for (std::size_t block : {std::size_t{8192}, std::size_t{777}, std::size_t{1}}) {
+            EngineRig rig;
+            rig.send_bank(impulse_bank());
+            rig.send_song(one_section_song({{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 2, 120.0f, c.swing));
+            rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+            EXPECT_EQ(onsets(rig.render(24000, block)), c.onsets)
+                << "swing " << c.swing << " block " << block;
+            EXPECT_EQ(rig.status->steps.load(), 4u);
+        }
+    }
+}
+
+TEST(EngineClock, TempoIsLimitedTo20Through400) {
+    const std::pair<float, std::size_t> cases[] = {
+        {10.0f, 36000}, {20.0f, 36000}, {1000.0f, 1800}, {400.0f, 1800}, {NAN, 36000}};
+    for (auto [tempo, step] : cases) {
+        EngineRig rig;
+        rig.send_bank(impulse_bank());
+        rig.send_song(one_section_song({{0, 0}, {0, 1}}, 2, tempo));
+        rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+        EXPECT_EQ(onsets(rig.render(step + 10)), (std::vector<std::size_t>{0, step})) << tempo;
+    }
+}
+
+TEST(EngineClock, EventsLandOnTheFirstWholeFrameWithoutDrift) {
+    EngineRig rig(44100);
+    rig.send_bank(impulse_bank(44100));
+    std::vector<std::pair<std::size_t, std::size_t>> every_step;
+    for (std::size_t s = 0; s < STEP_COUNT; ++s) every_step.push_back({0, s});
+    rig.send_song(one_section_song(every_step, 2, 123.0f));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    const double step = 44100.0 * 15.0 / 123.0;  // 5378.05 frames
+    std::vector<std::size_t> expected;
+    // Up to step 40: step 41 falls exactly on a whole frame, where rounding may go either way.
+    for (int k = 0; k <= 40; ++k) expected.push_back(static_cast<std::size_t>(std::ceil(k * step)));
+    EXPECT_EQ(onsets(rig.render(expected.back() + 1, 1000)), expected);
+}
+
+// The click as the engine computes it: f64 phase, f32 amplitude with a per-frame decay.
+std::vector<float> expected_click(double frequency, float amplitude, double rate) {
+    std::vector<float> out;
+    double phase = std::numbers::pi / 2.0;
+    const double phase_step = 2.0 * std::numbers::pi * frequency / rate;
+    const float decay = static_cast<float>(std::exp(-1.0 / (rate * 0.008)));
+    for (int i = 0; i < static_cast<int>(rate * 0.04); ++i) {
+        out.push_back(static_cast<float>(std::sin(phase)) * amplitude);
+        phase += phase_step;
+        amplitude *= decay;
+    }
+    return out;
+}
+
+TEST(EngineClock, CountInOfOneBarClicksFourTimesThenPlays) {
+    EngineRig rig;
+    rig.send_bank(impulse_bank());
+    rig.send_song(one_section_song({{0, 0}}));
+    rig.send(EngineCommand::play(1, PlayMode::Section, 0));
+    std::vector<std::pair<std::size_t, std::uint32_t>> words;
+    std::vector<float> out;
+    for (std::size_t f = 0; f <= 96000; ++f) {
+        const auto frame = rig.render(1);
+        out.insert(out.end(), frame.begin(), frame.end());
+        const std::uint32_t word = rig.status->position.load();
+        if (words.empty() || words.back().second != word) words.push_back({f, word});
+    }
+    const std::vector<std::pair<std::size_t, std::uint32_t>> expected_words = {
+        {0, 0x40000004u},
+        {24000, 0x40000104u},
+        {48000, 0x40000204u},
+        {72000, 0x40000304u},
+        {96000, steps_word(0, 0, 0)}};
+    EXPECT_EQ(words, expected_words);
+
+    const auto first = expected_click(1500.0, 0.42f, 48000.0);
+    const auto other = expected_click(1000.0, 0.3f, 48000.0);
+    ASSERT_EQ(first.size(), 1920u);
+    for (std::size_t beat = 0; beat < 4; ++beat) {
+        const auto& click = beat == 0 ? first : other;
+        for (std::size_t i = 0; i < 24000; ++i) {
+            const float want = i < click.size() ? click[i] : 0.0f;
+            ASSERT_EQ(out[2 * (beat * 24000 + i)], want) << "beat " << beat << " frame " << i;
+        }
+    }
+    EXPECT_EQ(out[2 * 96000], 1.0f / 16.0f);  // the first step, four beats after the first click
+    EXPECT_EQ(rig.status->steps.load(), 1u);
+}
+
+TEST(EngineClock, StopDuringTheCountInSilencesTheClickAtOnce) {
+    EngineRig rig;
+    rig.send(EngineCommand::play(2, PlayMode::Section, 0));
+    const auto before = rig.render(100);
+    EXPECT_NE(before[2 * 99], 0.0f);
+    rig.send(EngineCommand::stop());
+    const auto after = rig.render(100);
+    EXPECT_TRUE(onsets(after).empty());
+    EXPECT_EQ(rig.status->position.load(), 0u);
+    EXPECT_FALSE(rig.engine->playing);
+    EXPECT_EQ(rig.engine->phase, SequencerPhase::Steps);
+}
+
+SongSnapshot sections_song(std::vector<std::uint8_t> bars) {
+    SongSnapshot song;
+    song.sections.assign(bars.size(), SnapshotSection{});
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        song.sections[i].bars = bars[i];
+        song.sections[i].cells[0] = 2;  // track 0, step 0
+    }
+    return song;
+}
+
+constexpr std::size_t BAR = 96000;  // 16 steps of 6000 frames at 48000 Hz and 120 bpm
+
+TEST(EngineClock, PlayBeyondTheLastSectionStartsTheLastSection) {
+    EngineRig rig;
+    rig.send_song(sections_song({1, 1, 1}));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 7));
+    rig.render(1);
+    EXPECT_EQ(rig.status->position.load(), steps_word(2, 0, 0));
+}
+
+TEST(EngineClock, QueuedSectionDuringCountInJumpsAfterTheFirstPlayedBarAndLoops) {
+    EngineRig rig;
+    rig.send_song(sections_song({1, 1}));
+    rig.send(EngineCommand::play(1, PlayMode::Section, 0));
+    rig.render(10);
+    rig.send(EngineCommand::queue_section(1));
+    rig.render(BAR - 10);  // still counting in
+    EXPECT_EQ(rig.status->queued_section.load(), 1);
+    rig.render(1);  // the first played bar: section 0
+    EXPECT_EQ(rig.status->position.load(), steps_word(0, 0, 0));
+    rig.render(BAR);
+    EXPECT_EQ(rig.status->position.load(), steps_word(1, 0, 0));
+    EXPECT_EQ(rig.status->queued_section.load(), -1);
+    rig.render(BAR);  // Section mode: the new section loops
+    EXPECT_EQ(rig.status->position.load(), steps_word(1, 0, 0));
+}
+
+TEST(EngineClock, QueuedSectionBeyondTheSongJumpsToTheLastSection) {
+    EngineRig rig;
+    rig.send_song(sections_song({1, 1, 1}));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    rig.send(EngineCommand::queue_section(99));
+    rig.render(1);
+    EXPECT_EQ(rig.status->queued_section.load(), 99);
+    rig.render(BAR);
+    EXPECT_EQ(rig.status->position.load(), steps_word(2, 0, 0));
+}
+
+TEST(EngineClock, SongModePlaysSectionsWithTheirBarsThenStops) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(0, {b.add_constant(20000, 0.5f, 0.5f)});
+    rig.send_bank(b.build());
+    SongSnapshot song = sections_song({0, 2});  // bars 0 plays as 1
+    song.sections[1].cells[0] = 0;
+    song.sections[1].cells[15] = 1;  // track 0, step 15
+    rig.send_song(song);
+    rig.send(EngineCommand::play(0, PlayMode::Song, 0));
+    rig.render(BAR + 1);
+    EXPECT_EQ(rig.status->position.load(), steps_word(1, 0, 0));
+    rig.render(BAR);
+    EXPECT_EQ(rig.status->position.load(), steps_word(1, 1, 0));
+    rig.render(BAR - 1 - 10);
+    EXPECT_TRUE(rig.engine->playing);
+    EXPECT_EQ(rig.status->position.load(), steps_word(1, 1, 15));
+    rig.render(20);
+    EXPECT_FALSE(rig.engine->playing);
+    EXPECT_EQ(rig.status->position.load(), 0u);
+    EXPECT_EQ(rig.status->queued_section.load(), -1);
+    EXPECT_TRUE(rig.status->take_song_ended());
+    EXPECT_EQ(rig.engine->section, 0u);
+    EXPECT_TRUE(rig.engine->voices[0].active);  // the last hit rings out
+    const auto tail = rig.render(100);
+    EXPECT_EQ(tail[0], 0.5f * 0.6f);
+}
+
+TEST(EngineClock, SetModeToSongGoesOnToTheNextSectionAtTheSectionEnd) {
+    EngineRig rig;
+    rig.send_song(sections_song({1, 1}));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    rig.render(BAR / 2);
+    rig.send(EngineCommand::set_mode(PlayMode::Song));
+    rig.render(BAR / 2 + 1);
+    EXPECT_EQ(rig.status->position.load(), steps_word(1, 0, 0));
+}
+
+TEST(EngineClock, NewSongWithFewerSectionsPlaysItsLastSectionAtTheNextStep) {
+    EngineRig rig;
+    rig.send_song(sections_song({1, 1, 1}));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 2));
+    rig.render(1);
+    EXPECT_EQ(rig.status->position.load(), steps_word(2, 0, 0));
+    rig.send_song(sections_song({1}));
+    rig.render(6000);
+    EXPECT_EQ(rig.status->position.load(), steps_word(0, 0, 1));
+}
+
+TEST(EngineClock, WithoutABankTheClockRunsAndOnlyTheHitsAreSilent) {
+    EngineRig rig;
+    rig.send_song(one_section_song({{0, 0}, {1, 4}}));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    const auto out = rig.render(BAR);
+    EXPECT_TRUE(onsets(out).empty());
+    EXPECT_EQ(rig.status->steps.load(), 16u);
+    EXPECT_EQ(rig.status->hits.load(), 0u);
+    EXPECT_EQ(rig.status->position.load(), steps_word(0, 0, 15));
+    EXPECT_EQ(rig.status->frames.load(), BAR);
+}
+
+TEST(EngineClock, SnapshotWithoutSectionsFiresNothing) {
+    EngineRig rig;
+    SongSnapshot empty;
+    empty.sections.clear();
+    rig.send_song(empty);
+    rig.send(EngineCommand::play(0, PlayMode::Song, 5));
+    rig.render(BAR + 10);
+    EXPECT_EQ(rig.status->steps.load(), 0u);
+    EXPECT_EQ(rig.engine->section, 0u);
+}
+
+TEST(EngineClock, StepsHonourMuteAndSolo) {
+    EngineRig rig;
+    rig.send_bank(impulse_bank());
+    rig.send_song(one_section_song({{0, 0}, {1, 0}, {2, 0}}));
+    rig.send(EngineCommand::set_mute(1u << 1));
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    EXPECT_EQ(rig.render(1)[0], 1.0f / 16 + 3.0f / 16);
+    rig.send(EngineCommand::set_solo(1u << 2));
+    rig.render(BAR - 1);
+    EXPECT_EQ(rig.render(1)[0], 3.0f / 16);
+    EXPECT_EQ(rig.status->take_hits(), 0b101u);
+}
+
+// ---- Voices --------------------------------------------------------------------
+
+TEST(EngineVoices, RoundRobinAlternatesAndTheCounterBelongsToTheTrack) {
+    EngineRig rig;
+    BankBuilder b;
+    const auto a = b.add_impulse(0.25f), bb = b.add_impulse(0.5f);
+    const auto c = b.add_impulse(0.125f), d = b.add_impulse(0.0625f);
+    b.sound(0, {a, bb}).sound(0, {c, d});
+    rig.send_bank(b.build());
+    std::vector<float> heard;
+    for (bool accent : {true, false, true}) {
+        rig.send(EngineCommand::audition(0, accent, false));
+        heard.push_back(rig.render(1)[0]);
+    }
+    TrackSettings tracks{};
+    tracks[0].sound = 1;
+    rig.send(EngineCommand::set_tracks(tracks));
+    rig.send(EngineCommand::audition(0, true, false));
+    heard.push_back(rig.render(1)[0]);
+    EXPECT_EQ(heard, (std::vector<float>{0.25f, 0.5f * 0.6f, 0.25f, 0.0625f}));
+}
+
+TEST(EngineVoices, HiHatHitChokesRingingHiHatsWithA12MsFade) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(0, {b.add_impulse(0.0f)});                // kick
+    b.sound(3, {b.add_impulse(0.0f)});                // closed hat
+    b.sound(4, {b.add_constant(48000, 1.0f, 1.0f)});  // open hat
+    rig.send_bank(b.build());
+    rig.send(EngineCommand::audition(4, true, false));
+    rig.render(100);
+    rig.send(EngineCommand::audition(0, true, false));  // a kick chokes nothing
+    rig.render(1);
+    EXPECT_EQ(rig.engine->voices[0].decay, 1.0f);
+
+    rig.send(EngineCommand::audition(3, true, false));
+    const auto out = rig.render(1000);
+    const float decay = static_cast<float>(std::exp(-1.0 / (0.012 * 48000.0)));
+    EXPECT_EQ(rig.engine->choke_decay, decay);
+    float gain = 1.0f;
+    for (std::size_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(out[2 * i], gain) << i;
+        gain *= decay;
+    }
+    EXPECT_NEAR(out[2 * 576], std::exp(-1.0f), 1e-4f);  // 1/e after 12 ms
+    EXPECT_TRUE(rig.engine->voices[0].active);
+    rig.render(8192);
+    EXPECT_FALSE(rig.engine->voices[0].active);  // below 0.0001
+    EXPECT_LT(rig.engine->voices[0].gain, 0.0001f);
+}
+
+TEST(EngineVoices, SecondOpenHatChokesTheFirst) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(4, {b.add_constant(48000, 0.5f, 0.5f)});
+    rig.send_bank(b.build());
+    rig.send(EngineCommand::audition(4, true, false));
+    rig.send(EngineCommand::audition(4, true, false));
+    rig.render(1);
+    EXPECT_EQ(rig.engine->voices[0].decay, rig.engine->choke_decay);
+    EXPECT_EQ(rig.engine->voices[1].decay, 1.0f);
+}
+
+TEST(EngineVoices, The33rdHitTakesOverTheOldestVoice) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(0, {b.add_constant(1000, 0.01f, 0.01f)});
+    rig.send_bank(b.build());
+    for (int i = 0; i < 32; ++i) rig.send(EngineCommand::audition(0, true, false));
+    rig.render(10);
+    rig.send(EngineCommand::audition(0, true, false));
+    rig.render(1);
+    EXPECT_EQ(oldest_voice(rig.engine->voices), 1u);
+    EXPECT_EQ(rig.engine->voices[0].stamp, 33u);
+    EXPECT_EQ(rig.engine->voices[0].position, 1u);
+    EXPECT_EQ(rig.engine->voices[1].position, 11u);
+}
+
+TEST(EngineVoices, OldestVoicePrefersTheFirstOfEqualStamps) {
+    std::array<Voice, VOICE_COUNT> voices{};
+    for (std::size_t i = 0; i < VOICE_COUNT; ++i) voices[i].stamp = 10 + (i % 3);
+    voices[7].stamp = 2;
+    voices[9].stamp = 2;
+    EXPECT_EQ(oldest_voice(voices), 7u);
+}
+
+TEST(EngineVoices, GainsAndTheMasterScaleTheHit) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(0, {b.add_impulse(0.5f)});
+    rig.send_bank(b.build());
+    TrackSettings tracks{};
+    tracks[0].gain = 0.5f;
+    rig.send(EngineCommand::set_tracks(tracks));
+    rig.send(EngineCommand::set_master(0.5f));
+    rig.send(EngineCommand::audition(0, true, false));
+    EXPECT_EQ(rig.render(1)[0], 0.125f);
+    rig.send(EngineCommand::audition(0, false, false));
+    EXPECT_EQ(rig.render(1)[0], 0.5f * (0.5f * 0.6f) * 0.5f);
+}
+
+struct MaskCase {
+    std::uint16_t mute, solo;
+    bool force, sounds;
+};
+
+TEST(EngineVoices, AuditionRespectsMuteAndSoloUnlessForced) {
+    const MaskCase cases[] = {
+        {0, 0, false, true},  {1, 0, false, false}, {0, 1u << 2, false, false}, {0, 1, false, true},
+        {1, 1, false, false}, {1, 0, true, true},   {0, 1u << 2, true, true},
+    };
+    for (const MaskCase& c : cases) {
+        EngineRig rig;
+        rig.send_bank(impulse_bank());
+        rig.send(EngineCommand::set_mute(c.mute));
+        rig.send(EngineCommand::set_solo(c.solo));
+        rig.send(EngineCommand::audition(0, true, c.force));
+        const float heard = rig.render(1)[0];
+        EXPECT_EQ(heard != 0.0f, c.sounds) << c.mute << " " << c.solo << " " << c.force;
+        EXPECT_EQ(rig.status->take_hits(), c.sounds ? 1u : 0u);
+    }
+}
+
+TEST(EngineVoices, LoudSumsAreClampedAndThePeakReadsOne) {
+    EngineRig rig;
+    BankBuilder b;
+    const auto loud = b.add_constant(4, 0.8f, -0.8f);
+    b.sound(0, {loud}).sound(1, {loud});
+    rig.send_bank(b.build());
+    rig.send(EngineCommand::audition(0, true, false));
+    rig.send(EngineCommand::audition(1, true, false));
+    const auto out = rig.render(4);
+    EXPECT_EQ(out[0], 1.0f);
+    EXPECT_EQ(out[1], -1.0f);
+    EXPECT_EQ(rig.status->take_peak_left(), 1.0f);
+    EXPECT_EQ(rig.status->take_peak_right(), 1.0f);
+    EXPECT_EQ(rig.status->take_peak_left(), 0.0f);
+}
+
+TEST(EngineVoices, NotANumberInASampleBecomesSilence) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(0, {b.add_constant(2, NAN, 0.5f)});
+    rig.send_bank(b.build());
+    rig.send(EngineCommand::audition(0, true, false));
+    const auto out = rig.render(2);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_EQ(out[1], 0.5f);
+    EXPECT_LE(rig.status->take_peak_left(), 1.0f);
+}
+
+TEST(EngineVoices, AuditionWhileStoppedSoundsAndSetsItsHitBit) {
+    EngineRig rig;
+    rig.send_bank(impulse_bank());
+    rig.send(EngineCommand::audition(7, false, false));
+    EXPECT_EQ(rig.render(1)[0], 8.0f / 16 * 0.6f);
+    EXPECT_EQ(rig.status->take_hits(), 1u << 7);
+    EXPECT_FALSE(rig.engine->playing);
+}
+
+TEST(EngineVoices, SetBankStopsEveryVoice) {
+    EngineRig rig;
+    BankBuilder b;
+    b.sound(0, {b.add_constant(1000, 0.5f, 0.5f)});
+    rig.send_bank(b.build());
+    rig.send(EngineCommand::audition(0, true, false));
+    rig.render(10);
+    EXPECT_TRUE(rig.engine->voices[0].active);
+    rig.send_bank(impulse_bank());
+    EXPECT_TRUE(onsets(rig.render(10)).empty());
+    EXPECT_FALSE(rig.engine->voices[0].active);
+}
+
+TEST(EngineVoices, UnplayableSoundsStartNoVoice) {
+    EngineRig rig;
+    BankBuilder b;
+    b.bank.tracks[1].push_back({});  // an empty sound
+    b.sound(2, {99});                // a sample that does not exist
+    rig.send_bank(b.build());
+    TrackSettings tracks{};
+    tracks[3].sound = 5;  // no such sound
+    rig.send(EngineCommand::set_tracks(tracks));
+    for (std::uint64_t t : {0, 1, 2, 3}) rig.send(EngineCommand::audition(t, true, true));
+    EXPECT_TRUE(onsets(rig.render(4)).empty());
+    EXPECT_EQ(rig.status->hits.load(), 0u);
+}
+
+TEST(EngineSnapshot, MadeFromTheSongsStepsBarsTempoAndSwing) {
+    Song song;
+    song.sections.resize(2);
+    song.sections[1].steps[3][5] = StepValue::Accent;
+    song.sections[1].steps[0][15] = StepValue::Hit;
+    song.sections[1].bars = 4;
+    song.tempo = 97;
+    song.swing = 66;
+    const SongSnapshot snapshot = make_song_snapshot(song);
+    ASSERT_EQ(snapshot.sections.size(), 2u);
+    EXPECT_EQ(snapshot.sections[1].cells[3 * 16 + 5], 2);
+    EXPECT_EQ(snapshot.sections[1].cells[15], 1);
+    EXPECT_EQ(snapshot.sections[1].bars, 4);
+    EXPECT_EQ(snapshot.tempo, 97.0f);
+    EXPECT_EQ(snapshot.swing, 66.0f);
+    EXPECT_EQ(snapshot, make_song_snapshot(song));
+    song.sections[0].bars = 2;
+    EXPECT_NE(snapshot, make_song_snapshot(song));
+}
+
+}  // namespace
