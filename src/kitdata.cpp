@@ -102,29 +102,8 @@ void fade_in(std::vector<float>& frames, std::size_t keep) {
     }
 }
 
-}  // namespace
-
-float read_wav_sample(std::uint16_t format_tag, std::uint16_t bits,
-                      std::span<const std::uint8_t> file, std::size_t offset) {
-    const std::size_t size = format_tag == FORMAT_PCM ? bits / 8u : 4u;
-    if (offset > file.size() || file.size() - offset < size) return 0.0f;
-    const std::uint8_t* p = file.data() + offset;
-    if (format_tag == FORMAT_PCM) {
-        switch (bits) {
-            case 16:
-                return pcm16(p);
-            case 24:
-                return pcm24(p);
-            case 32:
-                return pcm32(p);
-            default:
-                return 0.0f;
-        }
-    }
-    return float32(p);
-}
-
-std::variant<DecodedWav, std::string> decode_wav(std::span<const std::uint8_t> file) {
+// decode_wav into `wav`, reusing its memory: the loader decodes every sample into one buffer.
+std::optional<std::string> decode_wav_into(std::span<const std::uint8_t> file, DecodedWav& wav) {
     const std::uint64_t file_size = file.size();
     if (file_size < 12 || !id_is(file, 0, "RIFF") || !id_is(file, 8, "WAVE")) {
         return std::string(NOT_WAV);
@@ -170,26 +149,57 @@ std::variant<DecodedWav, std::string> decode_wav(std::span<const std::uint8_t> f
     const std::size_t sample_size = f.bits / 8u;
     const std::size_t frame_size = sample_size * f.channels;
     const auto frames = static_cast<std::size_t>((data_end - data_start) / frame_size);
-    DecodedWav wav;
     wav.sample_rate = f.sample_rate;
     wav.frames.resize(2 * frames);
     const std::uint8_t* data = file.data() + data_start;
     const bool stereo = f.channels >= 2;
     float* out = wav.frames.data();
+    // Lambdas rather than function pointers, so that each reader is inlined into its loop.
+    auto decode = [&](auto read) {
+        decode_frames(data, frames, frame_size, sample_size, stereo, read, out);
+    };
     if (f.tag == FORMAT_PCM && f.bits == 16) {
-        decode_frames(data, frames, frame_size, sample_size, stereo, pcm16, out);
+        decode([](const std::uint8_t* p) { return pcm16(p); });
     } else if (f.tag == FORMAT_PCM && f.bits == 24) {
-        decode_frames(data, frames, frame_size, sample_size, stereo, pcm24, out);
+        decode([](const std::uint8_t* p) { return pcm24(p); });
     } else if (f.tag == FORMAT_PCM) {
-        decode_frames(data, frames, frame_size, sample_size, stereo, pcm32, out);
+        decode([](const std::uint8_t* p) { return pcm32(p); });
     } else {
-        decode_frames(data, frames, frame_size, sample_size, stereo, float32, out);
+        decode([](const std::uint8_t* p) { return float32(p); });
     }
 
     // 1.5 ms of lead-in, computed in f32 and truncated: 72 frames at 48000 Hz.
     const auto keep = static_cast<std::size_t>(static_cast<float>(f.sample_rate) * 0.0015f);
     trim_leading_silence(wav.frames, keep);
     fade_in(wav.frames, keep);
+    return std::nullopt;
+}
+
+}  // namespace
+
+float read_wav_sample(std::uint16_t format_tag, std::uint16_t bits,
+                      std::span<const std::uint8_t> file, std::size_t offset) {
+    const std::size_t size = format_tag == FORMAT_PCM ? bits / 8u : 4u;
+    if (offset > file.size() || file.size() - offset < size) return 0.0f;
+    const std::uint8_t* p = file.data() + offset;
+    if (format_tag == FORMAT_PCM) {
+        switch (bits) {
+            case 16:
+                return pcm16(p);
+            case 24:
+                return pcm24(p);
+            case 32:
+                return pcm32(p);
+            default:
+                return 0.0f;
+        }
+    }
+    return float32(p);
+}
+
+std::variant<DecodedWav, std::string> decode_wav(std::span<const std::uint8_t> file) {
+    DecodedWav wav;
+    if (auto error = decode_wav_into(file, wav)) return std::move(*error);
     return wav;
 }
 
@@ -208,16 +218,20 @@ KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
 
     SampleBank bank;
     bank.samples.reserve(samples.size());
+    DecodedWav wav;  // one buffer for every sample: fresh memory is costly to touch
+    std::optional<Resampler> resampler;
     for (const KitSample& sample : samples) {
-        auto decoded = decode_wav(sample.wav);
-        if (auto* error = std::get_if<std::string>(&decoded)) {
+        if (auto error = decode_wav_into(sample.wav, wav)) {
             return std::string(sample.name) + ": " + *error;
         }
-        DecodedWav& wav = std::get<DecodedWav>(decoded);
-        if (wav.sample_rate != device_rate && !wav.frames.empty()) {
-            wav.frames = resample_stereo(wav.frames, wav.sample_rate, device_rate);
+        if (wav.sample_rate == device_rate || wav.frames.empty()) {
+            bank.samples.emplace_back(wav.frames.begin(), wav.frames.end());
+        } else {
+            if (!resampler || resampler->rate_in() != wav.sample_rate) {
+                resampler.emplace(wav.sample_rate, device_rate);
+            }
+            bank.samples.push_back(resampler->convert(wav.frames));
         }
-        bank.samples.push_back(std::move(wav.frames));
         progress.fetch_add(1, std::memory_order_relaxed);
     }
 

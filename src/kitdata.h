@@ -62,7 +62,7 @@ std::variant<std::size_t, std::string> find_sample(
 
 // Decodes every sample of `samples` (in order) for a device running at `device_rate`,
 // raising `progress` by one after each, and maps the kit tracks' sounds to sample indices.
-// Errors come back as text; only a failed allocation throws.
+// Errors come back as text; only a lack of memory throws.
 KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
                        std::span<const KitSample> samples = KIT_SAMPLES);
 

@@ -1,4 +1,4 @@
-// Windowed-sinc sample-rate conversion. Threads: pure functions (kit-loading thread).
+// Windowed-sinc sample-rate conversion. Threads: one Resampler per thread.
 // Built with -ffp-contract=off so that no multiply-add is fused: the tap-by-tap sum and the
 // cached sum then round the same way on every machine.
 #include "resample.h"
@@ -12,20 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-struct Filter {
-    double ratio;       // output rate / input rate
-    double cutoff;      // of the sinc, relative to the input's Nyquist frequency
-    double half_width;  // in input frames
-};
-
-Filter make_filter(std::uint32_t rate_in, std::uint32_t rate_out) {
-    Filter f{};
-    f.ratio = static_cast<double>(rate_out) / static_cast<double>(rate_in);
-    f.cutoff = std::min(f.ratio, 1.0) * 0.97;
-    f.half_width = 16.0 / f.cutoff;
-    return f;
-}
 
 // The weight of an input frame at distance x (in zero crossings of the sinc) from the
 // output position.
@@ -44,18 +30,53 @@ float to_finite_f32(double v) {
     return v > 0 ? FLT_MAX : -FLT_MAX;
 }
 
-void resample_direct(std::span<const float> in, std::size_t in_frames, const Filter& f,
-                     std::vector<float>& out) {
-    const std::int64_t last = static_cast<std::int64_t>(in_frames) - 1;
+}  // namespace
+
+Resampler::Resampler(std::uint32_t rate_in, std::uint32_t rate_out, std::size_t max_cached_weights)
+    : rate_in_(rate_in), rate_out_(rate_out) {
+    if (rate_in == 0 || rate_out == 0) return;
+    ratio_ = static_cast<double>(rate_out) / static_cast<double>(rate_in);
+    cutoff_ = std::min(ratio_, 1.0) * 0.97;
+    half_width_ = 16.0 / cutoff_;
+    const std::uint64_t g = std::gcd(rate_in, rate_out);
+    p_ = rate_out / g;
+    q_ = rate_in / g;
+    const double taps_per_phase = 2.0 * half_width_ + 2.0;
+    cache_fits_ =
+        static_cast<double>(p_) * taps_per_phase <= static_cast<double>(max_cached_weights);
+}
+
+std::vector<float> Resampler::convert(std::span<const float> frames) {
+    if (rate_in_ == 0 || rate_out_ == 0) return {};
+    const std::size_t in_frames = frames.size() / 2;
+    const double out_frames = std::round(static_cast<double>(in_frames) * ratio_);
+    if (out_frames > static_cast<double>(PTRDIFF_MAX / 8)) {
+        throw std::length_error("the resampled sample would not fit in memory");
+    }
+    std::vector<float> out(2 * static_cast<std::size_t>(out_frames));
+    if (out.empty()) return out;
+    const std::span<const float> in = frames.first(2 * in_frames);
+    // A sample shorter than one period gains nothing from the weights of a whole period.
+    if (cache_fits_ && (!phases_.empty() || p_ <= out.size() / 2)) {
+        if (phases_.empty()) build_phases();
+        convert_cached(in, out);
+    } else {
+        convert_direct(in, out);
+    }
+    return out;
+}
+
+void Resampler::convert_direct(std::span<const float> in, std::vector<float>& out) const {
+    const auto last = static_cast<std::int64_t>(in.size() / 2) - 1;
     const std::size_t out_frames = out.size() / 2;
     for (std::size_t j = 0; j < out_frames; ++j) {
-        double t = static_cast<double>(j) / f.ratio;
-        std::int64_t lo = std::max<std::int64_t>(std::ceil(t - f.half_width), 0);
-        std::int64_t hi = std::min<std::int64_t>(std::floor(t + f.half_width), last);
+        double t = static_cast<double>(j) / ratio_;
+        std::int64_t lo = std::max<std::int64_t>(std::ceil(t - half_width_), 0);
+        std::int64_t hi = std::min<std::int64_t>(std::floor(t + half_width_), last);
         double left = 0.0;
         double right = 0.0;
         for (std::int64_t k = lo; k <= hi; ++k) {
-            double w = tap_weight((static_cast<double>(k) - t) * f.cutoff, f.cutoff);
+            double w = tap_weight((static_cast<double>(k) - t) * cutoff_, cutoff_);
             left += w * in[2 * k];
             right += w * in[2 * k + 1];
         }
@@ -64,46 +85,40 @@ void resample_direct(std::span<const float> in, std::size_t in_frames, const Fil
     }
 }
 
-// The weights of one fractional output position: taps first_tap .. first_tap + count - 1,
-// counted from the start of the period (input frame m x q for output frame m x p + r).
-struct Phase {
-    std::int64_t first_tap;
-    std::size_t count;
-    std::size_t weight_index;
-};
-
-void resample_cached(std::span<const float> in, std::size_t in_frames, const Filter& f,
-                     std::uint64_t p, std::uint64_t q, std::vector<float>& out) {
+void Resampler::build_phases() {
     // Output frame j = m x p + r sits at t = m x q + (r x q) / p: the part past the period
     // start depends only on r.
-    std::vector<Phase> phases(p);
-    std::vector<double> weights;
-    weights.reserve(p * (static_cast<std::size_t>(2.0 * f.half_width) + 2));
-    for (std::uint64_t r = 0; r < p; ++r) {
-        std::uint64_t whole = r * q / p;
-        double frac = static_cast<double>(r * q % p) / static_cast<double>(p);
-        auto d_lo = static_cast<std::int64_t>(std::ceil(frac - f.half_width));
-        auto d_hi = static_cast<std::int64_t>(std::floor(frac + f.half_width));
-        phases[r].first_tap = static_cast<std::int64_t>(whole) + d_lo;
-        phases[r].count = static_cast<std::size_t>(std::max<std::int64_t>(d_hi - d_lo + 1, 0));
-        phases[r].weight_index = weights.size();
+    phases_.resize(p_);
+    weights_.reserve(p_ * (static_cast<std::size_t>(2.0 * half_width_) + 2));
+    for (std::uint64_t r = 0; r < p_; ++r) {
+        const std::uint64_t whole = r * q_ / p_;
+        const double frac = static_cast<double>(r * q_ % p_) / static_cast<double>(p_);
+        const auto d_lo = static_cast<std::int64_t>(std::ceil(frac - half_width_));
+        const auto d_hi = static_cast<std::int64_t>(std::floor(frac + half_width_));
+        phases_[r].first_tap = static_cast<std::int64_t>(whole) + d_lo;
+        phases_[r].count = static_cast<std::size_t>(std::max<std::int64_t>(d_hi - d_lo + 1, 0));
+        phases_[r].weight_index = weights_.size();
         for (std::int64_t d = d_lo; d <= d_hi; ++d) {
-            weights.push_back(tap_weight((static_cast<double>(d) - frac) * f.cutoff, f.cutoff));
+            weights_.push_back(tap_weight((static_cast<double>(d) - frac) * cutoff_, cutoff_));
         }
     }
+}
 
+void Resampler::convert_cached(std::span<const float> in, std::vector<float>& out) {
     // Stereo pairs as f64 once, instead of a conversion per tap.
-    std::vector<double> wide(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(2 * in_frames));
-    const double* src = wide.data();
-    const auto n = static_cast<std::int64_t>(in_frames);
+    // resize grows the buffer geometrically, so a longer sample rarely needs fresh memory.
+    wide_.resize(in.size());
+    std::copy(in.begin(), in.end(), wide_.begin());
+    const double* src = wide_.data();
+    const auto n = static_cast<std::int64_t>(in.size() / 2);
     const std::size_t out_frames = out.size() / 2;
     std::int64_t period_start = 0;
     std::uint64_t r = 0;
     for (std::size_t j = 0; j < out_frames; ++j) {
-        const Phase& ph = phases[r];
+        const Phase& ph = phases_[r];
         std::int64_t lo = period_start + ph.first_tap;
         std::int64_t end = lo + static_cast<std::int64_t>(ph.count);  // one past the last tap
-        const double* w = weights.data() + ph.weight_index;
+        const double* w = weights_.data() + ph.weight_index;
         if (lo < 0) {
             w -= lo;
             lo = 0;
@@ -117,39 +132,14 @@ void resample_cached(std::span<const float> in, std::size_t in_frames, const Fil
         }
         out[2 * j] = to_finite_f32(left);
         out[2 * j + 1] = to_finite_f32(right);
-        if (++r == p) {
+        if (++r == p_) {
             r = 0;
-            period_start += static_cast<std::int64_t>(q);
+            period_start += static_cast<std::int64_t>(q_);
         }
     }
 }
 
-}  // namespace
-
 std::vector<float> resample_stereo(std::span<const float> frames, std::uint32_t rate_in,
                                    std::uint32_t rate_out, std::size_t max_cached_weights) {
-    if (rate_in == 0 || rate_out == 0) return {};
-    const std::size_t in_frames = frames.size() / 2;
-    if (in_frames == 0) return {};
-    const Filter f = make_filter(rate_in, rate_out);
-    // Halves round away from zero.
-    const double out_exact = std::round(static_cast<double>(in_frames) * f.ratio);
-    if (out_exact > static_cast<double>(PTRDIFF_MAX / 8)) {
-        throw std::length_error("the resampled sample would not fit in memory");
-    }
-    std::vector<float> out(2 * static_cast<std::size_t>(out_exact));
-    if (out.empty()) return out;
-
-    const std::uint64_t g = std::gcd(rate_in, rate_out);
-    const std::uint64_t p = rate_out / g;
-    const std::uint64_t q = rate_in / g;
-    const double taps_per_phase = 2.0 * f.half_width + 2.0;
-    const bool cache_fits =
-        static_cast<double>(p) * taps_per_phase <= static_cast<double>(max_cached_weights);
-    if (cache_fits && p <= out.size() / 2) {
-        resample_cached(frames, in_frames, f, p, q, out);
-    } else {
-        resample_direct(frames, in_frames, f, out);
-    }
-    return out;
+    return Resampler(rate_in, rate_out, max_cached_weights).convert(frames);
 }

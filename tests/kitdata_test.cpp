@@ -178,8 +178,8 @@ Bytes small_sample(std::size_t i) {
     return kit_wav(short_hit(100 + i));
 }
 
-SampleBank loaded(const TestKit& kit, std::uint32_t rate, KitProgress& progress) {
-    KitLoadResult result = load_kit(rate, progress, kit.table);
+SampleBank loaded(std::span<const KitSample> table, std::uint32_t rate, KitProgress& progress) {
+    KitLoadResult result = load_kit(rate, progress, table);
     if (auto* error = std::get_if<std::string>(&result)) {
         ADD_FAILURE() << "load failed: " << *error;
         return {};
@@ -497,7 +497,7 @@ TEST(FindSample, FindsByExactName) {
 TEST(LoadKit, BuildsTheBankAtTheDeviceRate) {
     TestKit kit(small_sample);
     KitProgress progress{0};
-    SampleBank bank = loaded(kit, 48000, progress);
+    SampleBank bank = loaded(kit.table, 48000, progress);
     EXPECT_EQ(progress.load(), 45u);
     EXPECT_EQ(bank.sample_rate, 48000u);
     ASSERT_EQ(bank.samples.size(), 45u);
@@ -532,7 +532,7 @@ TEST(LoadKit, ResampledLengthsFollowTheDeviceRate) {
     };
     for (Case c : {Case{44100, 44100}, Case{96000, 96000}, Case{48000, 48000}}) {
         KitProgress progress{0};
-        SampleBank bank = loaded(kit, c.rate, progress);
+        SampleBank bank = loaded(kit.table, c.rate, progress);
         ASSERT_EQ(bank.samples.size(), 45u);
         EXPECT_EQ(bank.sample_rate, c.rate);
         EXPECT_EQ(bank.samples[long_one].size(), 2 * c.frames) << c.rate;
@@ -592,7 +592,7 @@ TEST(LoadKit, ExtremeFloatDataStaysFinite) {
     TestKit kit([&](std::size_t i) { return i == 3 ? extreme : small_sample(i); });
     for (std::uint32_t rate : {48000u, 44100u, 96000u}) {
         KitProgress progress{0};
-        SampleBank bank = loaded(kit, rate, progress);
+        SampleBank bank = loaded(kit.table, rate, progress);
         ASSERT_EQ(bank.samples.size(), 45u);
         EXPECT_FALSE(bank.samples[3].empty());
         for (float x : bank.samples[3]) ASSERT_TRUE(std::isfinite(x)) << rate;
@@ -625,6 +625,26 @@ TEST(Resample, MatchesTheTapByTapSum) {
                 }
                 EXPECT_LE(worst, 1e-6) << c.rate_in << " -> " << c.rate_out << " frames "
                                        << input->size() / 2 << " cache " << cache;
+            }
+        }
+    }
+}
+
+// One Resampler serves every sample of the kit: weights built for a long sample also serve
+// shorter ones, whose filter is cut by both ends.
+TEST(Resample, OneResamplerForManySamples) {
+    const std::vector<float> inputs[] = {
+        test_signal(1000), test_signal(5), test_signal(40), test_signal(2500), {}};
+    for (std::uint32_t rate : {44100u, 96000u, 22050u}) {
+        Resampler resampler(48000, rate);
+        EXPECT_EQ(resampler.rate_in(), 48000u);
+        EXPECT_EQ(resampler.rate_out(), rate);
+        for (const std::vector<float>& input : inputs) {
+            const std::vector<float> expected = reference_resample(input, 48000, rate);
+            const std::vector<float> got = resampler.convert(input);
+            ASSERT_EQ(got.size(), expected.size()) << rate;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_NEAR(got[i], expected[i], 1e-6) << rate << " frame " << i / 2;
             }
         }
     }
@@ -746,5 +766,40 @@ TEST(KitLoader, AFailingLoadStillSendsAnError) {
         ASSERT_TRUE(std::holds_alternative<std::string>(*message));
         EXPECT_EQ(std::get<std::string>(*message), c.message);
         EXPECT_FALSE(receiver.try_receive());
+    }
+}
+
+// ---- The built-in kit -----------------------------------------------------------
+
+TEST(BuiltInKit, LoadsOnTheLoadingThreadAtAnyRate) {
+    KitProgress progress{0};
+    SampleBank native = loaded(KIT_SAMPLES, 48000, progress);
+    EXPECT_EQ(progress.load(), KIT_SAMPLE_COUNT);
+    ASSERT_EQ(native.samples.size(), KIT_SAMPLE_COUNT);
+    for (std::size_t i = 0; i < KIT_SAMPLE_COUNT; ++i) {
+        const std::vector<float>& s = native.samples[i];
+        ASSERT_GE(s.size(), 2u * 72) << KIT_SAMPLES[i].name;
+        EXPECT_EQ(s[0], 0.0f) << KIT_SAMPLES[i].name;  // faded in from silence
+        EXPECT_EQ(s[1], 0.0f) << KIT_SAMPLES[i].name;
+    }
+
+    // The real call: the default table, on its own thread, through the channel.
+    auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
+    auto counter = std::make_shared<KitProgress>(0);
+    std::thread(run_kit_loader, std::move(sender), counter, 44100u, KIT_SAMPLES).join();
+    auto message = receiver.try_receive();
+    ASSERT_TRUE(message);
+    ASSERT_TRUE(std::holds_alternative<SampleBank>(*message)) << std::get<std::string>(*message);
+    const SampleBank& bank = std::get<SampleBank>(*message);
+    EXPECT_EQ(counter->load(), KIT_SAMPLE_COUNT);
+    EXPECT_EQ(bank.sample_rate, 44100u);
+    EXPECT_EQ(bank.tracks, native.tracks);
+    ASSERT_EQ(bank.samples.size(), KIT_SAMPLE_COUNT);
+    for (std::size_t i = 0; i < KIT_SAMPLE_COUNT; ++i) {
+        const double frames = static_cast<double>(native.samples[i].size() / 2);
+        EXPECT_EQ(bank.samples[i].size() / 2,
+                  static_cast<std::size_t>(std::round(frames * 44100.0 / 48000.0)))
+            << KIT_SAMPLES[i].name;
+        for (float x : bank.samples[i]) ASSERT_TRUE(std::isfinite(x)) << KIT_SAMPLES[i].name;
     }
 }

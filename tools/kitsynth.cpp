@@ -9,7 +9,6 @@
 // source gives the same kit, so this program, not a folder of recordings, is the kit's source.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -44,7 +43,7 @@ struct Variant {
     std::uint64_t seed;
 };
 constexpr Variant RR[4] = {
-    {1.0, 1.0, 0.0, 11}, {0.984, 1.08, -0.6, 23}, {1.013, 0.93, -0.3, 37}, {0.993, 1.04, -0.9, 41}};
+    {1.0, 1.0, 0.0, 11}, {0.992, 1.08, -0.6, 23}, {1.007, 0.93, -0.3, 37}, {0.996, 1.04, -0.9, 41}};
 
 constexpr double PRE_ROLL_SECONDS = 0.0045;  // quiet before the hit, as in a recording
 
@@ -53,7 +52,7 @@ Entry kick_entry(std::string_view name, Kick k, const Variant& v, double peak_db
     k.f_start *= v.pitch;
     k.tau_body *= v.time;
     k.tau_tail *= v.time;
-    k.click *= 1.0 + 0.1 * (v.time - 1.0) / 0.08;
+    k.click /= v.time;  // a hit that rings longer landed a little softer
     k.seed = v.seed;
     return {name, [k] { return kick(k); }, {peak_db + v.level_db, 0.07, 0.0, 0.15}};
 }
@@ -74,20 +73,22 @@ Entry tom_entry(std::string_view name, Tom t, const Variant& v, double pan) {
     return {name, [t] { return tom(t); }, {-8.0 + v.level_db, 0.14, pan, 0.5}};
 }
 
+// The same hats and cymbals struck again: the instrument stays, the stroke changes.
 Entry hat_entry(std::string_view name, Hat h, const Variant& v, double peak_db) {
-    h.scale *= v.pitch;
+    h.centre *= v.pitch;
+    h.top *= v.pitch;
     h.tau1 *= v.time;
     h.tau2 *= v.time;
-    h.seed = v.seed;
+    h.hit = v.seed;
     return {name, [h] { return hat(h); }, {peak_db + v.level_db, 0.05, -0.3, 0.25 * h.seconds}};
 }
 
 Entry cymbal_entry(std::string_view name, Cymbal c, const Variant& v, double peak_db, double pan) {
-    c.f_lo *= v.pitch;
-    c.bell_f *= v.pitch;
+    c.bright *= v.pitch;
+    c.bell *= v.time;
     c.tau_1k *= v.time;
     c.tau_wash *= v.time;
-    c.seed = v.seed;
+    c.hit = v.seed;
     return {name, [c] { return cymbal(c); }, {peak_db + v.level_db, 0.06, pan, 0.3 * c.seconds}};
 }
 
@@ -112,16 +113,16 @@ std::vector<Entry> kit() {
     const Tom f_med = {90.0, 0.25, 0.42, 0.45, 1.6, 0};
     const Tom f_low = {78.0, 0.24, 0.46, 0.45, 1.7, 0};
     //                scale tau1  tau2  ring  hp      centre  top      noise sizzle shimmer sec
-    const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.3, 0};
-    const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 0.8, 0};
-    const Hat open = {1.45, 0.12, 0.5, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 1.8, 0};
-    const Hat all_way = {1.35, 0.2, 0.85, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 2.6, 0};
+    const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.3, 7, 0};
+    const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 0.8, 7, 0};
+    const Hat open = {1.45, 0.12, 0.5, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 1.8, 7, 0};
+    const Hat all_way = {1.35, 0.2, 0.85, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 2.6, 7, 0};
     //                   parts lo     hi       centre  spread tau1k metal wash tau_w bloom
     const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 1.5, 1.0, 0.25, 0.7, 0.004,
                          // bright  dark   tau_b bell bell_f ping seconds
-                         12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 3.2, 0};
-    const Cymbal crash = {280,   300.0,   16000.0, 4500.0, 1.6,  1.2,   1.0, 0.8, 1.0,
-                          0.015, 14000.0, 4500.0,  0.8,    0.04, 470.0, 0.5, 3.8, 0};
+                         12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 3.2, 3, 0};
+    const Cymbal crash = {280,     300.0,  16000.0, 4500.0, 1.6,   1.2, 1.0, 0.8, 1.0, 0.015,
+                          14000.0, 4500.0, 0.8,     0.04,   470.0, 0.5, 3.8, 5,   0};
 
     std::vector<Entry> e;
     e.push_back(cymbal_entry("crash ride", crash, RR[0], -10.0, -0.35));

@@ -179,7 +179,8 @@ struct Hat {
     double sizzle;   // depth of the irregular flutter of two loose plates
     double shimmer;  // level of the plates' own ringing partials (open hats ring, closed don't)
     double seconds;
-    std::uint64_t seed;
+    std::uint64_t seed;  // the pair of plates: their tuning and ringing
+    std::uint64_t hit;   // this stroke: noise, flutter, how each partial is excited
 };
 
 // Two channels from the same recipe with slightly different tuning and noise: a real pair
@@ -187,26 +188,34 @@ struct Hat {
 inline Sound hat(const Hat& p) {
     static constexpr double RATIOS[] = {1.0, 1.4828, 1.8003, 2.5464, 2.6306, 3.8969};
     Sound s = blank(p.seconds);
-    Rng shared(p.seed);
+    Rng plates(p.seed), stroke(p.hit);
     Svf flutter_lp(38.0, 0.6);
     // Irregular flutter of two loose plates, roughly within -1 .. 1.
     std::vector<double> flutter(s.l.size());
-    for (double& v : flutter) v = std::tanh(30.0 * flutter_lp.low(shared.bipolar()));
+    for (double& v : flutter) v = std::tanh(30.0 * flutter_lp.low(stroke.bipolar()));
     constexpr int RINGING = 48;
     double ring_f[RINGING], ring_tau[RINGING];
     for (int k = 0; k < RINGING; ++k) {
-        ring_f[k] = 3000.0 * std::pow(13000.0 / 3000.0, shared.uniform());
-        ring_tau[k] = p.tau2 * shared.between(0.4, 1.1);
+        ring_f[k] = 3000.0 * std::pow(13000.0 / 3000.0, plates.uniform());
+        ring_tau[k] = p.tau2 * plates.between(0.4, 1.1);
     }
     for (int ch = 0; ch < 2; ++ch) {
-        Rng rng(p.seed * 7 + static_cast<std::uint64_t>(ch) + 1);
+        Rng rng(p.hit * 7 + static_cast<std::uint64_t>(ch) + 1);
         std::vector<Square> osc;
-        for (double r : RATIOS)
-            osc.emplace_back(205.3 * p.scale * r * (1.0 + 0.008 * rng.bipolar()), rng.uniform());
+        // Every draw in a statement of its own: the order of arguments is up to the compiler, and
+        // the kit must come out the same from every compiler.
+        for (double r : RATIOS) {
+            const double detune = 1.0 + 0.008 * plates.bipolar();
+            const double phase = rng.uniform();
+            osc.emplace_back(205.3 * p.scale * r * detune, phase);
+        }
         std::vector<Partial> ringing;
-        for (int k = 0; k < RINGING; ++k)
-            ringing.emplace_back(ring_f[k] * (1.0 + 0.001 * rng.bipolar()), rng.between(0.2, 1.0),
-                                 ring_tau[k], rng.uniform() * 2.0 * PI);
+        for (int k = 0; k < RINGING; ++k) {
+            const double detune = 1.0 + 0.001 * plates.bipolar();
+            const double level = rng.between(0.2, 1.0);
+            const double phase = rng.uniform() * 2.0 * PI;
+            ringing.emplace_back(ring_f[k] * detune, level, ring_tau[k], phase);
+        }
         Svf band(p.centre, 1.1), hp1(p.hp, 0.7), hp2(p.hp, 0.7), top(p.top, 0.7), tip(6000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -287,7 +296,8 @@ struct Cymbal {
     double bell_f;      // Hz
     double ping;        // level of the stick transient
     double seconds;
-    std::uint64_t seed;
+    std::uint64_t seed;  // the cymbal: its partials and how each microphone hears them
+    std::uint64_t hit;   // this stroke: phases, excitation and noise
 };
 
 inline Sound cymbal(const Cymbal& p) {
@@ -302,25 +312,35 @@ inline Sound cymbal(const Cymbal& p) {
         const double octaves = std::log2(f / p.centre) / p.spread;
         const double level = std::exp(-0.5 * octaves * octaves) * layout.between(0.3, 1.0);
         const double tau = p.tau_1k * std::pow(f / 1000.0, -0.3) * layout.between(0.6, 1.4);
-        modes.push_back({f, level, tau, layout.uniform() * 2.0 * PI});
+        modes.push_back({f, level, tau, 0.0});
+    }
+    // This stroke: how strongly, and in which phase, it sets each mode going.
+    Rng stroke(p.hit);
+    for (Mode& m : modes) {
+        m.level *= stroke.between(0.75, 1.25);
+        m.phase = stroke.uniform() * 2.0 * PI;
     }
     static constexpr double BELL_RATIOS[] = {1.0, 1.51, 2.36, 2.93, 4.05};
     for (int ch = 0; ch < 2; ++ch) {
-        Rng rng(p.seed * 13 + static_cast<std::uint64_t>(ch) + 5);
+        Rng rng(p.hit * 13 + static_cast<std::uint64_t>(ch) + 5);
         std::vector<Partial> bank;
         double level_sum = 0.0;
         for (const Mode& m : modes) {
-            // Each microphone hears every mode slightly detuned (Doppler of the wobble) and
-            // at its own strength: decorrelated channels of one cymbal.
-            const double level = m.level * rng.between(0.5, 1.5);
-            bank.emplace_back(m.f * (1.0 + 0.0012 * rng.bipolar()), level, m.tau,
-                              m.phase + rng.bipolar());
+            // Each microphone hears every mode slightly detuned (Doppler of the wobble), in
+            // its own phase and at its own strength: decorrelated channels of one cymbal.
+            const double level = m.level * layout.between(0.6, 1.4);
+            const double detune = 1.0 + 0.0005 * layout.bipolar();
+            const double phase = m.phase + 0.8 * layout.bipolar();
+            bank.emplace_back(m.f * detune, level, m.tau, phase);
             level_sum += level;
         }
         std::vector<Partial> bell;
-        for (int k = 0; k < 5; ++k)
-            bell.emplace_back(p.bell_f * BELL_RATIOS[k] * (1.0 + 0.0008 * rng.bipolar()),
-                              1.0 / (1.0 + k), 0.9 / (1.0 + 0.5 * k), rng.uniform() * 2.0 * PI);
+        for (int k = 0; k < 5; ++k) {
+            const double detune = 1.0 + 0.0008 * layout.bipolar();
+            const double phase = rng.uniform() * 2.0 * PI;
+            bell.emplace_back(p.bell_f * BELL_RATIOS[k] * detune, 1.0 / (1.0 + k),
+                              0.9 / (1.0 + 0.5 * k), phase);
+        }
         Svf wash_lp, wash_hp(1800.0, 0.7), wash_hp2(1800.0, 0.7), tick(5000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         const double metal_norm = p.metal * 4.0 / level_sum;
