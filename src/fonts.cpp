@@ -287,6 +287,7 @@ float FontMeasurer::line_height(FontStyle, float size) const {
 Fonts::Fonts() : definitions_(FontDefinitions::builtin()) {}
 
 void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale) {
+    if (atlas.Locked) return;  // the atlas still reads the font data of the current faces
     definitions_ = std::move(definitions);
     atlas_ = &atlas;
     slots_.clear();
@@ -294,7 +295,6 @@ void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale
     scale_ = scale_at_last_update_ = scale;
     ++epoch_;
     request_standard_sizes();
-    if (atlas.Locked) return;  // baked by the next update
     if (!build(false)) build(true);
 }
 
@@ -428,6 +428,21 @@ bool Fonts::build(bool builtin_only) {
     pending_ = !built;
     return built;
 }
+
+// Fontconfig loses a few bytes while it parses its configuration files, once per
+// process; the leak checker of sanitized builds is told to ignore that library.
+#if defined(__SANITIZE_ADDRESS__)
+#define PULSEWICK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(PULSEWICK_LEAK_CHECKED) && !defined(_WIN32)
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
 
 void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale) {
     const std::vector<FontSource> sources = system_font_sources();

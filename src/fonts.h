@@ -9,6 +9,13 @@
 //
 // UI thread only. Never keep an ImFont pointer across frames: after a rebuild the old
 // fonts are gone. Look fonts up by (style, size) every frame.
+//
+// How the window uses it:
+//   start, before the first frame:  install_fonts(fonts, *io.Fonts, layout.scale)
+//   every frame, after the layout:   fonts.set_scale(layout.scale)
+//   after rendering, between frames: if (fonts.update_atlas()) upload the font texture
+//                                    again; if (fonts.rebuild_pending()) draw another
+//                                    frame soon, so that the new sizes show.
 #pragma once
 
 #include <array>
@@ -115,7 +122,8 @@ class Fonts {
     Fonts& operator=(const Fonts&) = delete;
 
     // Replaces the atlas's fonts with the definitions' faces, baked at the standard
-    // sizes of `scale`. Before any frame, or between frames.
+    // sizes of `scale`. Before any frame, or between frames; inside a frame (the atlas
+    // is locked) it does nothing.
     void install(FontDefinitions definitions, ImFontAtlas& atlas, float scale);
 
     // The layout scale of the frame; its standard sizes are baked at the next update.

@@ -3,12 +3,9 @@
 #include <imgui.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace {
-
-constexpr float NO_WRAP = std::numeric_limits<float>::infinity();
 
 float aligned(float p, std::uint8_t align, float extent) {
     if (align == 1) return p - extent * 0.5f;

@@ -27,8 +27,10 @@ ImDrawFlags corner_flags(std::uint8_t corners) {
     return f;
 }
 
+// A channel value from a float: rounded, clamped to 0..255, 0 for NaN.
 std::uint8_t channel(float x) {
-    return static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0f, 255.0f));
+    if (!(x > 0.0f)) return 0;
+    return static_cast<std::uint8_t>(std::min(std::round(x), 255.0f));
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ TEST(Colours, DimPalette) {
         EXPECT_EQ(hex_rgb(d), c.out) << std::hex << c.in << " x " << c.factor;
         EXPECT_EQ(alpha(d), 255);
     }
+    // A factor that is not a number gives black rather than an undefined conversion.
+    EXPECT_EQ(hex_rgb(dim_colour(rgb(0x2a63d6), std::numeric_limits<float>::quiet_NaN())), 0u);
     Palette in{}, out{};
     for (std::size_t i = 0; i < PALETTE_SIZE; ++i) in[i] = rgba(0x2a63d6, 10);
     dim_palette(out, in, 0.4f);
