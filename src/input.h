@@ -158,6 +158,8 @@ struct ModifiersEvent {
     Modifiers modifiers;
 };
 
+// Append with emplace_back: GCC 12 at -O2 warns falsely (maybe-uninitialized) on
+// push_back of a temporary alternative.
 using InputEvent = std::variant<KeyEvent, PointerMovedEvent, PointerButtonEvent, PointerGoneEvent,
                                 WheelEvent, TextEvent, ModifiersEvent>;
 

@@ -1,0 +1,218 @@
+#include "input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    e.key.repeat = repeat;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+SDL_Event button(Uint32 type, Uint8 b, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = b;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event motion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event text(const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, t, sizeof(e.text.text) - 1);
+    return e;
+}
+
+SDL_Event wheel(float y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = y;
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.direction = direction;
+    return e;
+}
+
+SDL_Event window_event(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+FrameInput frame_of(SdlInputCollector& collector, InputState& state, double time) {
+    FrameInput frame;
+    frame.events = collector.take();
+    finish_frame_input(state, frame, time);
+    return frame;
+}
+
+template <class T>
+std::vector<T> all_of(const FrameInput& frame) {
+    std::vector<T> out;
+    for (const auto& e : frame.events) {
+        if (const auto* t = std::get_if<T>(&e)) out.push_back(*t);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(InputCollection, PressAndReleaseWithinOneFrameAreBothKept) {
+    SdlInputCollector c;
+    InputState state;
+    EXPECT_TRUE(c.add(key(SDL_KEYDOWN, SDLK_SPACE)));
+    EXPECT_TRUE(c.add(key(SDL_KEYUP, SDLK_SPACE)));
+    EXPECT_TRUE(c.add(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 20)));
+    EXPECT_TRUE(c.add(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 10, 20)));
+    const FrameInput f = frame_of(c, state, 1.0);
+
+    const auto keys = all_of<KeyEvent>(f);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].key, Key::Space);
+    EXPECT_TRUE(keys[0].pressed);
+    EXPECT_FALSE(keys[1].pressed);
+
+    const auto buttons = all_of<PointerButtonEvent>(f);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_TRUE(buttons[0].pressed);
+    EXPECT_FALSE(buttons[1].pressed);
+    EXPECT_TRUE(buttons[1].click);
+    EXPECT_EQ(buttons[1].position, (InputPoint{10, 20}));
+    // The state after the frame: pointer known, nothing held.
+    EXPECT_EQ(f.state.pointer, (InputPoint{10, 20}));
+    EXPECT_FALSE(f.state.down[0]);
+    // Taken: the next frame starts empty.
+    EXPECT_TRUE(c.take().empty());
+}
+
+TEST(InputCollection, ModifiersAreAnnouncedOnceBeforeTheEventThatCarriesThem) {
+    SdlInputCollector c;
+    InputState state;
+    c.add(key(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+    c.add(key(SDL_KEYDOWN, SDLK_s, KMOD_LCTRL));
+    c.add(key(SDL_KEYUP, SDLK_s, KMOD_LCTRL));
+    c.add(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 5));
+    FrameInput f = frame_of(c, state, 0.0);
+    ASSERT_EQ(f.events.size(), 4u);  // modifiers, S down, S up, button (Ctrl is no key here)
+    ASSERT_TRUE(std::holds_alternative<ModifiersEvent>(f.events[0]));
+    EXPECT_EQ(std::get<ModifiersEvent>(f.events[0]).modifiers, MODS_CTRL);
+    const auto s_down = std::get<KeyEvent>(f.events[1]);
+    EXPECT_EQ(s_down.key, Key::S);
+    EXPECT_EQ(s_down.modifiers, MODS_CTRL);  // the command key follows Ctrl
+    const auto right = std::get<PointerButtonEvent>(f.events[3]);
+    EXPECT_EQ(right.button, PointerButton::Secondary);
+    EXPECT_EQ(right.modifiers, MODS_CTRL);
+    EXPECT_EQ(f.state.modifiers, MODS_CTRL);
+
+    c.add(key(SDL_KEYUP, SDLK_LCTRL, KMOD_NONE));
+    c.add(key(SDL_KEYDOWN, SDLK_LSHIFT, KMOD_LSHIFT | KMOD_CAPS));
+    f = frame_of(c, state, 0.1);
+    ASSERT_EQ(f.events.size(), 2u);
+    EXPECT_EQ(std::get<ModifiersEvent>(f.events[0]).modifiers, MODS_NONE);
+    EXPECT_EQ(std::get<ModifiersEvent>(f.events[1]).modifiers, MODS_SHIFT);
+    EXPECT_TRUE(f.state.modifiers.shift);
+}
+
+TEST(InputCollection, RepeatsTextWheelAndKeys) {
+    SdlInputCollector c;
+    InputState state;
+    c.add(key(SDL_KEYDOWN, SDLK_UP));
+    c.add(key(SDL_KEYDOWN, SDLK_UP, KMOD_NONE, 1));
+    c.add(key(SDL_KEYDOWN, SDLK_KP_ENTER));
+    c.add(key(SDL_KEYDOWN, SDLK_CAPSLOCK));  // no key of the program: dropped
+    c.add(text("\xc3\xa9t\xc3\xa9"));
+    c.add(wheel(1.0f));
+    c.add(wheel(0.5f, SDL_MOUSEWHEEL_FLIPPED));
+    const FrameInput f = frame_of(c, state, 0.0);
+    const auto keys = all_of<KeyEvent>(f);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_FALSE(keys[0].repeat);
+    EXPECT_TRUE(keys[1].repeat);
+    EXPECT_TRUE(keys[1].pressed);
+    EXPECT_EQ(keys[2].key, Key::Enter);
+    ASSERT_EQ(all_of<TextEvent>(f).size(), 1u);
+    EXPECT_EQ(all_of<TextEvent>(f)[0].text, "\xc3\xa9t\xc3\xa9");
+    const auto wheels = all_of<WheelEvent>(f);
+    ASSERT_EQ(wheels.size(), 2u);
+    EXPECT_EQ(wheels[0].dy, 1.0f);
+    EXPECT_EQ(wheels[1].dy, -0.5f);
+}
+
+TEST(InputCollection, WindowEventsAreTheRunnersExceptLeaving) {
+    SdlInputCollector c;
+    InputState state;
+    EXPECT_FALSE(c.add(window_event(SDL_WINDOWEVENT_FOCUS_LOST)));
+    EXPECT_FALSE(c.add(window_event(SDL_WINDOWEVENT_CLOSE)));
+    c.add(motion(3, 4));
+    FrameInput f = frame_of(c, state, 0.0);
+    EXPECT_EQ(f.state.pointer, (InputPoint{3, 4}));
+    // Losing the focus keeps the pointer; leaving the window drops it.
+    EXPECT_TRUE(c.add(window_event(SDL_WINDOWEVENT_LEAVE)));
+    f = frame_of(c, state, 0.1);
+    EXPECT_FALSE(f.state.pointer);
+}
+
+TEST(InputCollection, KeyNames) {
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_a), Key::A);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_z), Key::Z);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_0), Key::Num0);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_F2), Key::F2);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_F12), Key::F12);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_HOME), Key::Home);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_RIGHT), Key::ArrowRight);
+    EXPECT_EQ(key_from_sdl_keycode(SDLK_F13), Key::None);
+}
+
+TEST(InputClicks, DragEndsNoClickAndTwoQuickClicksMakeADouble) {
+    InputState state;
+    const auto press = [](float x, bool down) {
+        return PointerButtonEvent{{x, 0}, PointerButton::Primary, MODS_NONE, down};
+    };
+    const auto release_of = [](const FrameInput& f) {
+        return all_of<PointerButtonEvent>(f).back();
+    };
+
+    FrameInput f{{press(0, true), PointerMovedEvent{{7, 0}}, press(7, false)}, {}};
+    finish_frame_input(state, f, 0.0);
+    EXPECT_FALSE(release_of(f).click);  // moved 7 points away
+
+    f = {{press(0, true)}, {}};
+    finish_frame_input(state, f, 1.0);
+    EXPECT_TRUE(f.state.down[0]);
+    f = {{press(2, false)}, {}};
+    finish_frame_input(state, f, 1.1);
+    EXPECT_TRUE(release_of(f).click);
+    EXPECT_FALSE(release_of(f).double_click);
+    f = {{press(2, true), press(2, false)}, {}};
+    finish_frame_input(state, f, 1.3);
+    EXPECT_TRUE(release_of(f).double_click);
+    // A third quick click starts a new pair.
+    f = {{press(2, true), press(2, false)}, {}};
+    finish_frame_input(state, f, 1.4);
+    EXPECT_TRUE(release_of(f).click);
+    EXPECT_FALSE(release_of(f).double_click);
+    // A long press is no click.
+    f = {{press(2, true)}, {}};
+    finish_frame_input(state, f, 5.0);
+    f = {{press(2, false)}, {}};
+    finish_frame_input(state, f, 6.0);
+    EXPECT_FALSE(release_of(f).click);
+}

@@ -1,0 +1,220 @@
+// The real window under a display (CTest runs this in Xvfb), three runs:
+// 1. draws a mesh of more vertices than 16-bit indices reach, takes a screenshot through
+//    the window request, writes it as PNG, resizes the window and closes it;
+// 2. a close by the user that the app cancels once, then lets through;
+// 3. SIGTERM during a frame ends the loop without asking the app.
+// Prints what failed and exits 1, or exits 0 when everything held.
+#include <SDL.h>
+#include <imgui.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "icon.h"
+#include "runner.h"
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        std::fprintf(stderr, "window_smoke: FAILED: %s\n", what.c_str());
+        ++failures;
+    }
+}
+
+constexpr int WIDTH = 640, HEIGHT = 400;
+constexpr int COLS = 160, ROWS = 200;  // cells of 4 x 2 pixels: 128,000 vertices
+
+// Rows 0-99 red, 100-199 green; the green half lies beyond the first 65,536 vertices.
+void draw_mesh() {
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    for (int row = 0; row < ROWS; ++row) {
+        const ImU32 colour = row < ROWS / 2 ? IM_COL32(255, 0, 0, 255) : IM_COL32(0, 255, 0, 255);
+        for (int col = 0; col < COLS; ++col) {
+            const ImVec2 min(static_cast<float>(col * 4), static_cast<float>(row * 2));
+            list->AddRectFilled(min, ImVec2(min.x + 4, min.y + 2), colour);
+        }
+    }
+}
+
+struct MeshApp : WindowApp {
+    int frames = 0;
+    RgbaImage picture;
+    bool picture_arrived = false;
+    bool sizes_seen = false;
+    bool resized = false;
+    std::string png_path;
+    std::shared_ptr<RepaintSignal> repaint;
+
+    void update(FrameContext& ctx) override {
+        ++frames;
+        ctx_begin_drawing(ctx);
+        draw_mesh();
+        ctx_request_repaint(ctx);
+        if (frames == 1) {
+            sizes_seen =
+                ctx.inner_size == WindowSize{WIDTH, HEIGHT} && ctx_pixels_per_point(ctx) == 1.0f;
+            ctx_set_title(ctx, "Pulsewick window check");
+        }
+        if (frames == 2) {
+            ctx_request_screenshot(ctx, [this](const RgbaImage& image) {
+                picture = image;
+                picture_arrived = true;
+                if (auto error = write_png_file(png_path, image))
+                    check(false, "writing " + png_path + ": " + *error);
+                repaint->request();
+            });
+        }
+        if (frames == 3) ctx_set_inner_size(ctx, {700, 420});
+        if (frames > 3 && ctx.inner_size == WindowSize{700, 420}) resized = true;
+        if (resized || frames > 300) ctx_close(ctx);
+    }
+};
+
+struct CloseApp : WindowApp {
+    int frames = 0;
+    int close_requests = 0;
+    void update(FrameContext& ctx) override {
+        ++frames;
+        ctx_request_repaint(ctx);
+        if (ctx_close_requested(ctx) && ++close_requests == 1) ctx_cancel_close(ctx);
+        if (frames == 2 || frames == 4) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        if (frames > 100) ctx_close(ctx);
+    }
+};
+
+struct SignalApp : WindowApp {
+    int frames = 0;
+    bool close_seen = false;
+    void update(FrameContext& ctx) override {
+        ++frames;
+        close_seen = close_seen || ctx_close_requested(ctx);
+        ctx_request_repaint(ctx);
+        if (frames == 2) std::raise(SIGTERM);
+        if (frames > 100) ctx_close(ctx);
+    }
+};
+
+bool is(const RgbaImage& image, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                           static_cast<std::size_t>(x)) *
+                          4;
+    return image.pixels[i] == r && image.pixels[i + 1] == g && image.pixels[i + 2] == b &&
+           image.pixels[i + 3] == 255;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_smoke OUT.png\n");
+        return 2;
+    }
+    WindowOptions options;
+    options.title = "Pulsewick";
+    options.inner_size = {WIDTH, HEIGHT};
+    options.icon = window_icon();
+    options.focus_on_start = false;
+
+    // 1. Mesh, screenshot, resize, close. The app is gone after the run; what it saw is
+    //    copied out by the callbacks into this record.
+    struct Seen {
+        int frames = 0;
+        RgbaImage picture;
+        bool arrived = false, sizes = false, resized = false;
+    } seen;
+    {
+        struct Recording final : MeshApp {
+            Seen* seen = nullptr;
+            ~Recording() override {
+                *seen = {frames, picture, picture_arrived, sizes_seen, resized};
+            }
+        };
+        const std::string png_path = argv[1];
+        const auto error =
+            run_window(options, [&](const CreationContext& c) -> std::unique_ptr<WindowApp> {
+                auto app = std::make_unique<Recording>();
+                app->seen = &seen;
+                app->repaint = c.repaint;
+                app->png_path = png_path;
+                return app;
+            });
+        check(!error, "first run: " + error.value_or(""));
+    }
+    check(seen.sizes, "the first frame sees the inner size 640 x 400 at one pixel per point");
+    check(seen.arrived, "the screenshot arrived");
+    check(seen.resized, "the window took the inner size 700 x 420");
+    check(seen.picture.width == WIDTH && seen.picture.height == HEIGHT, "the picture is 640 x 400");
+    if (seen.picture.width == WIDTH && seen.picture.height == HEIGHT) {
+        check(is(seen.picture, 320, 100, 255, 0, 0), "red above the middle (first vertices)");
+        check(is(seen.picture, 320, 300, 0, 255, 0), "green below (vertices past 65,535)");
+        check(is(seen.picture, WIDTH - 1, HEIGHT - 1, 0, 255, 0), "the last cell is drawn");
+    }
+    std::ifstream file(argv[1], std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    const RgbaImage from_file = decode_png(bytes);
+    check(from_file.width == WIDTH && from_file.height == HEIGHT, "the PNG file is 640 x 400");
+    check(from_file.pixels == seen.picture.pixels, "the PNG file holds the picture");
+
+    // 2. The user's close, cancelled once.
+    {
+        int frames = 0, close_requests = 0;
+        const auto error =
+            run_window(options, [&](const CreationContext&) -> std::unique_ptr<WindowApp> {
+                struct Recording final : CloseApp {
+                    int* frames_out = nullptr;
+                    int* requests_out = nullptr;
+                    ~Recording() override {
+                        *frames_out = frames;
+                        *requests_out = close_requests;
+                    }
+                };
+                auto app = std::make_unique<Recording>();
+                app->frames_out = &frames;
+                app->requests_out = &close_requests;
+                return app;
+            });
+        check(!error, "second run: " + error.value_or(""));
+        check(close_requests == 2, "two close requests, the first cancelled (saw " +
+                                       std::to_string(close_requests) + ")");
+        check(frames < 100, "the second close request closed the window");
+    }
+
+    // 3. SIGTERM ends the loop after the frame in which it came; the app is not asked.
+    {
+        int frames = 0;
+        bool close_seen = true;
+        const auto error =
+            run_window(options, [&](const CreationContext&) -> std::unique_ptr<WindowApp> {
+                struct Recording final : SignalApp {
+                    int* frames_out = nullptr;
+                    bool* close_out = nullptr;
+                    ~Recording() override {
+                        *frames_out = frames;
+                        *close_out = close_seen;
+                    }
+                };
+                auto app = std::make_unique<Recording>();
+                app->frames_out = &frames;
+                app->close_out = &close_seen;
+                return app;
+            });
+        check(!error, "third run: " + error.value_or(""));
+        check(frames == 2,
+              "SIGTERM ended the loop after its frame (frames " + std::to_string(frames) + ")");
+        check(!close_seen, "SIGTERM does not ask the app");
+    }
+
+    if (failures == 0) std::printf("window_smoke: all checks passed\n");
+    return failures == 0 ? 0 : 1;
+}
