@@ -51,7 +51,17 @@ void App::open_menu(MenuKind kind, std::uint64_t track, std::vector<MenuItem> it
     menu = PopupMenu{kind, track, std::move(items), anchor};
 }
 
+namespace {
+bool is_track_action(ActionKind kind) {
+    return kind == ActionKind::AuditionTrack || kind == ActionKind::SoundMenu ||
+           kind == ActionKind::ToggleMute || kind == ActionKind::ToggleSolo;
+}
+}  // namespace
+
 void App::dispatch(const Action& action) {
+    // The widgets only raise tracks 0..9; anything else is dropped rather than read past
+    // the ten tracks.
+    if (is_track_action(action.kind) && action.index >= TRACK_COUNT) return;
     const std::size_t count = song.sections.size();
     switch (action.kind) {
         case ActionKind::PlayStop:

@@ -317,6 +317,15 @@ TEST_F(AppFixture, MuteAndSoloMarkDirtyWithoutUndo) {
     EXPECT_FALSE(app.track_silent(0));
 }
 
+TEST_F(AppFixture, TrackActionsBeyondTheTenTracksDoNothing) {
+    for (ActionKind kind : {ActionKind::AuditionTrack, ActionKind::SoundMenu,
+                            ActionKind::ToggleMute, ActionKind::ToggleSolo}) {
+        app.dispatch(Action::with_index(kind, TRACK_COUNT));
+    }
+    EXPECT_FALSE(app.dirty);
+    EXPECT_FALSE(app.menu.kind.has_value());
+}
+
 TEST_F(AppFixture, SoundMenuChecksTheCurrentSound) {
     app.dispatch(Action{ActionKind::SoundMenu, 0, 0, 1, {}});
     ASSERT_EQ(app.menu.kind, MenuKind::TrackSound);
