@@ -12,6 +12,21 @@
 #include <limits>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#if defined(__linux__) && defined(PULSEWICK_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
 int window_length(float points) {
     if (!(points >= 1.0f)) return 1;  // also a value that is not a number
     if (points >= static_cast<float>(WINDOW_MAX_LENGTH)) return WINDOW_MAX_LENGTH;
@@ -46,6 +61,23 @@ class StopSignals {
     void (*previous_int_)(int) = SIG_DFL;
     void (*previous_term_)(int) = SIG_DFL;
 };
+
+// Leak-checked builds only: SDL_Quit unloads Mesa's DRI driver before the leak check at
+// exit, and the blocks its globals still refer to then look leaked. Keeping the driver
+// loaded lets LeakSanitizer see those references.
+void keep_gl_driver_loaded() {
+#if defined(__linux__) && defined(PULSEWICK_LEAK_CHECKED)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            const std::size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
 
 std::string sdl_error(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
@@ -190,6 +222,7 @@ std::optional<std::string> open_window(SdlWindow& w, const WindowOptions& option
     if (!w.gl) return sdl_error("could not create an OpenGL 3.2 core context");
     if (SDL_GL_MakeCurrent(w.window, w.gl) != 0)
         return sdl_error("could not use the OpenGL context");
+    keep_gl_driver_loaded();
     SDL_GL_SetSwapInterval(1);  // where there is no vsync the loop's own cap holds
     return std::nullopt;
 }
@@ -256,8 +289,15 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     } renderer_shutdown;
     set_clipboard_functions(w);
     create_cursors(w);
-    driver.before_new_frame = [] { ImGui_ImplOpenGL3_NewFrame(); };
-    driver.on_fonts_changed = [] {
+    // The renderer makes its objects, the font texture among them, in its first NewFrame;
+    // an atlas rebuilt before that needs no upload of its own.
+    bool renderer_objects = false;
+    driver.before_new_frame = [&renderer_objects] {
+        ImGui_ImplOpenGL3_NewFrame();
+        renderer_objects = true;
+    };
+    driver.on_fonts_changed = [&renderer_objects] {
+        if (!renderer_objects) return;
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     };
@@ -270,6 +310,11 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
             SDL_PushEvent(&e);
         });
     }
+    // The app may hand the signal to threads that outlive the window.
+    struct WakerRemoval {
+        RepaintSignal& signal;
+        ~WakerRemoval() { signal.set_waker({}); }
+    } waker_removal{*driver.repaint_signal()};
 
     SDL_ShowWindow(w.window);
     if (options.focus_on_start) SDL_RaiseWindow(w.window);
@@ -286,7 +331,9 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     SdlInputCollector collector;
     constexpr double NEVER = std::numeric_limits<double>::infinity();
     double next_frame = 0.0;
-    double last_frame_start = -NEVER;
+    // The earliest start of the next frame under the frame cap. Continuous frames keep to
+    // a grid of slots, so that a late wake-up does not lower the rate.
+    double earliest_frame = 0.0;
     double previous_time = -MIN_FRAME_SECONDS;
     std::optional<float> previous_cpu;
     bool close_requested = false;
@@ -302,7 +349,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
             wants_frame = false;  // events that change nothing on screen
         }
         // Input brings the next frame early, but never faster than the frame cap.
-        if (wants_frame) next_frame = std::min(next_frame, last_frame_start + MIN_FRAME_SECONDS);
+        if (wants_frame) next_frame = std::min(next_frame, earliest_frame);
     };
 
     while (true) {
@@ -321,7 +368,10 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         if (StopSignals::raised()) break;
 
         const double frame_start = clock.now();
-        last_frame_start = frame_start;
+        // On the grid when less than a slot late, else a new grid from now.
+        const double slot =
+            frame_start - earliest_frame < MIN_FRAME_SECONDS ? earliest_frame : frame_start;
+        earliest_frame = slot + MIN_FRAME_SECONDS;
         facts = read_window(w.window);
         const float ppp = chosen_ppp.value_or(facts.native_ratio);
         const float to_points = facts.native_ratio / ppp;  // window coordinates to points
@@ -368,7 +418,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         // The first frames come back to back so that the toolkit settles its layout.
         double delay = requests.repaint_after.value_or(NEVER);
         if (driver.repaint_signal()->take() || frames < 2) delay = 0.0;
-        next_frame = std::max(frame_start + MIN_FRAME_SECONDS, clock.now() + delay);
+        next_frame = std::max(earliest_frame, clock.now() + delay);
     }
     return std::nullopt;
 }

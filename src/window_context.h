@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,14 +34,20 @@ class RepaintSignal {
   public:
     void request() {
         requested_.store(true);
+        const std::lock_guard<std::mutex> lock(waker_mutex_);
         if (waker_) waker_();
     }
     bool take() { return requested_.exchange(false); }
-    // The runner wakes its event wait with this; set once before the first frame.
-    void set_waker(std::function<void()> waker) { waker_ = std::move(waker); }
+    // The runner wakes its event wait with this while the window is open, and removes it
+    // before the window goes (a late request then only sets the flag).
+    void set_waker(std::function<void()> waker) {
+        const std::lock_guard<std::mutex> lock(waker_mutex_);
+        waker_ = std::move(waker);
+    }
 
   private:
     std::atomic<bool> requested_{false};
+    std::mutex waker_mutex_;
     std::function<void()> waker_;
 };
 

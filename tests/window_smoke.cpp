@@ -1,8 +1,10 @@
-// The real window under a display (CTest runs this in Xvfb), three runs:
-// 1. draws a mesh of more vertices than 16-bit indices reach, takes a screenshot through
+// The real window under a display (CTest runs this in Xvfb), one run per process (as the
+// program has it; Mesa keeps a little memory across repeated SDL starts):
+// "mesh OUT.png" draws a mesh of more vertices than 16-bit indices reach, takes a screenshot
+// through
 //    the window request, writes it as PNG, resizes the window and closes it;
-// 2. a close by the user that the app cancels once, then lets through;
-// 3. SIGTERM during a frame ends the loop without asking the app.
+// "close": a close by the user that the app cancels once, then lets through;
+// "signal": SIGTERM during a frame ends the loop without asking the app.
 // Prints what failed and exits 1, or exits 0 when everything held.
 #include <SDL.h>
 #include <imgui.h>
@@ -50,11 +52,26 @@ struct MeshApp : WindowApp {
     bool resized = false;
     std::string png_path;
     std::shared_ptr<RepaintSignal> repaint;
+    ImFont* big_font = nullptr;
+
+    // Before the second frame the atlas gets a large font: the renderer must upload it.
+    bool prepare_fonts() override {
+        if (frames != 1) return false;
+        ImFontConfig config;
+        config.SizePixels = 64.0f;
+        big_font = ImGui::GetIO().Fonts->AddFontDefault(&config);
+        ImGui::GetIO().Fonts->Build();
+        return true;
+    }
 
     void update(FrameContext& ctx) override {
         ++frames;
         ctx_begin_drawing(ctx);
         draw_mesh();
+        if (big_font) {
+            ImGui::GetForegroundDrawList()->AddText(big_font, 64.0f, ImVec2(8, 8),
+                                                    IM_COL32(255, 255, 255, 255), "PULSE");
+        }
         ctx_request_repaint(ctx);
         if (frames == 1) {
             sizes_seen =
@@ -112,19 +129,17 @@ bool is(const RgbaImage& image, int x, int y, std::uint8_t r, std::uint8_t g, st
            image.pixels[i + 3] == 255;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_smoke OUT.png\n");
-        return 2;
-    }
+WindowOptions window_options() {
     WindowOptions options;
     options.title = "Pulsewick";
     options.inner_size = {WIDTH, HEIGHT};
     options.icon = window_icon();
     options.focus_on_start = false;
+    return options;
+}
 
+void run_mesh(const std::string& png_path) {
+    const WindowOptions options = window_options();
     // 1. Mesh, screenshot, resize, close. The app is gone after the run; what it saw is
     //    copied out by the callbacks into this record.
     struct Seen {
@@ -139,7 +154,6 @@ int main(int argc, char** argv) {
                 *seen = {frames, picture, picture_arrived, sizes_seen, resized};
             }
         };
-        const std::string png_path = argv[1];
         const auto error =
             run_window(options, [&](const CreationContext& c) -> std::unique_ptr<WindowApp> {
                 auto app = std::make_unique<Recording>();
@@ -158,14 +172,23 @@ int main(int argc, char** argv) {
         check(is(seen.picture, 320, 100, 255, 0, 0), "red above the middle (first vertices)");
         check(is(seen.picture, 320, 300, 0, 255, 0), "green below (vertices past 65,535)");
         check(is(seen.picture, WIDTH - 1, HEIGHT - 1, 0, 255, 0), "the last cell is drawn");
+        int white = 0;
+        for (int y = 0; y < 80; ++y) {
+            for (int x = 0; x < 320; ++x) white += is(seen.picture, x, y, 255, 255, 255);
+        }
+        check(white > 500, "the text of the rebuilt atlas is drawn (" + std::to_string(white) +
+                               " white pixels)");
     }
-    std::ifstream file(argv[1], std::ios::binary);
+    std::ifstream file(png_path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());
     const RgbaImage from_file = decode_png(bytes);
     check(from_file.width == WIDTH && from_file.height == HEIGHT, "the PNG file is 640 x 400");
     check(from_file.pixels == seen.picture.pixels, "the PNG file holds the picture");
+}
 
+void run_close() {
+    const WindowOptions options = window_options();
     // 2. The user's close, cancelled once.
     {
         int frames = 0, close_requests = 0;
@@ -189,7 +212,10 @@ int main(int argc, char** argv) {
                                        std::to_string(close_requests) + ")");
         check(frames < 100, "the second close request closed the window");
     }
+}
 
+void run_signal() {
+    const WindowOptions options = window_options();
     // 3. SIGTERM ends the loop after the frame in which it came; the app is not asked.
     {
         int frames = 0;
@@ -214,7 +240,22 @@ int main(int argc, char** argv) {
               "SIGTERM ended the loop after its frame (frames " + std::to_string(frames) + ")");
         check(!close_seen, "SIGTERM does not ask the app");
     }
+}
 
-    if (failures == 0) std::printf("window_smoke: all checks passed\n");
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string scenario = argc > 1 ? argv[1] : "";
+    if (scenario == "mesh" && argc == 3) {
+        run_mesh(argv[2]);
+    } else if (scenario == "close" && argc == 2) {
+        run_close();
+    } else if (scenario == "signal" && argc == 2) {
+        run_signal();
+    } else {
+        std::fprintf(stderr, "usage: window_smoke mesh OUT.png | close | signal\n");
+        return 2;
+    }
+    if (failures == 0) std::printf("window_smoke %s: all checks passed\n", scenario.c_str());
     return failures == 0 ? 0 : 1;
 }

@@ -4,17 +4,26 @@ add_executable(window_smoke tests/window_smoke.cpp)
 target_compile_options(window_smoke PRIVATE ${PULSEWICK_WARNINGS})
 target_link_libraries(window_smoke PRIVATE pulsewick_core)
 
-# Mesa and the X libraries keep some allocations until exit; they are not ours.
+# SDL's D-Bus connection keeps a buffer until exit: tests/lsan_window.supp names it.
+# xvfb-run -a picks a free display number racily, so the Xvfb tests take turns (other
+# components' Xvfb tests can use the same lock name).
 set(PULSEWICK_WINDOW_TEST_ENV
   "SDL_AUDIODRIVER=dummy"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan_window.supp:print_suppressions=0")
 
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
-  add_test(NAME window_smoke
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24"
-            $<TARGET_FILE:window_smoke> ${CMAKE_CURRENT_BINARY_DIR}/window_smoke.png)
-  set_tests_properties(window_smoke PROPERTIES ENVIRONMENT "${PULSEWICK_WINDOW_TEST_ENV}")
+  foreach(scenario mesh close signal)
+    set(extra "")
+    if(scenario STREQUAL "mesh")
+      set(extra ${CMAKE_CURRENT_BINARY_DIR}/window_smoke.png)
+    endif()
+    add_test(NAME window_smoke_${scenario}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x1000x24"
+              $<TARGET_FILE:window_smoke> ${scenario} ${extra})
+    set_tests_properties(window_smoke_${scenario} PROPERTIES
+      ENVIRONMENT "${PULSEWICK_WINDOW_TEST_ENV}" RESOURCE_LOCK xvfb)
+  endforeach()
 endif()
 
 if(TARGET pulsewick)
@@ -40,6 +49,7 @@ if(TARGET pulsewick)
               ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:pulsewick>
               -DDIR=${CMAKE_CURRENT_BINARY_DIR}/program_picture
               -P ${CMAKE_SOURCE_DIR}/tests/program_picture.cmake)
-    set_tests_properties(program_picture PROPERTIES ENVIRONMENT "${PULSEWICK_WINDOW_TEST_ENV}")
+    set_tests_properties(program_picture PROPERTIES
+      ENVIRONMENT "${PULSEWICK_WINDOW_TEST_ENV}" RESOURCE_LOCK xvfb)
   endif()
 endif()
