@@ -12,8 +12,6 @@ data=$work/data
 shots=$work/shots
 mkdir -p "$data"
 
-# Leak reports of the GL driver and SDL are not ours; everything else of ASan stays on.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0
 export SDL_AUDIODRIVER=dummy
 
 status=0

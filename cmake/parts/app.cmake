@@ -7,7 +7,9 @@ if(TARGET pulsewick)
     add_test(NAME app_shots_main
              COMMAND ${CMAKE_SOURCE_DIR}/tests/shots_main_test.sh
                      $<TARGET_FILE:pulsewick> $<TARGET_FILE:png_check>)
-    set_tests_properties(app_shots_main PROPERTIES TIMEOUT 320)
+    # SDL's D-Bus buffer is not ours (see tests/lsan_window.supp); one Xvfb test at a time.
+    set_tests_properties(app_shots_main PROPERTIES TIMEOUT 320 RESOURCE_LOCK xvfb
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan_window.supp:print_suppressions=0")
   else()
     message(STATUS "xvfb-run not found: the picture-mode test is not run")
   endif()
