@@ -124,7 +124,7 @@ void App::dispatch(const Action& action) {
             redo_step();
             break;
         case ActionKind::ShowSettings:
-            device_names = output_device_names();
+            device_names = output_device_names(audio());
             dialogs.push_back(Dialog::of(DialogKind::Settings));
             break;
         case ActionKind::ShowHelp:

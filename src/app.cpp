@@ -38,7 +38,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options)
     app->layout = Layout::compute(1366.0f, 768.0f, 8);
     app->selftest = options.selftest;
     app->display = DisplayState::live();
-    app->device_names = output_device_names();
+    app->device_names = output_device_names(app->audio());
 
     app->open_audio();
 

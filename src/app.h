@@ -87,6 +87,7 @@ struct App : WindowApp {
     DataFolder data_folder;
     std::filesystem::path settings_path;
     std::vector<std::string> device_names;
+    AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
     std::optional<AudioOutput> output;
     std::optional<KitReceiver> kit_channel;
     std::shared_ptr<KitProgress> kit_progress = std::make_shared<KitProgress>(0);
@@ -179,6 +180,7 @@ struct App : WindowApp {
     void open_menu(MenuKind kind, std::uint64_t track, std::vector<MenuItem> items, Rect anchor);
 
     // ---- Engine link
+    AudioBackend& audio() const;
     void open_audio();
     void retry_audio();
     void sync_engine();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app.h"
+#include "sdl_audio.h"
 #include "text_fill.h"
 
 namespace {
@@ -39,9 +40,13 @@ EngineSendCache EngineSendCache::nothing_sent() {
     return EngineSendCache{};
 }
 
+AudioBackend& App::audio() const {
+    return audio_backend != nullptr ? *audio_backend : system_audio_backend();
+}
+
 std::string App::no_audio_device_name() const {
     if (settings.device) return *settings.device;
-    if (auto name = default_output_device_name()) return *name;
+    if (auto name = default_output_device_name(audio())) return *name;
     return "the default device";
 }
 
@@ -56,7 +61,7 @@ void App::open_audio() {
     cue.reset();
     output.reset();
     send_cache = EngineSendCache::nothing_sent();
-    auto opened = open_output_stream(settings.device, settings.buffer);
+    auto opened = open_output_stream(audio(), settings.device, settings.buffer);
     if (!opened) {
         std::cerr << "audio: " << opened.error() << '\n';
         push_no_audio_dialog();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app.h"
+#include "fake_audio_backend.h"
 
 namespace {
 AudioOutput test_audio_output(CommandProducer commands, RetiredConsumer retired, std::uint32_t rate,
@@ -259,4 +260,86 @@ TEST(GainCurve, Points) {
     EXPECT_EQ(gain_curve(0), 0.0f);
     EXPECT_NEAR(gain_curve(80), 1.0f, 1e-6f);
     EXPECT_EQ(gain_curve(100), 1.5625f);
+}
+
+// ---- Opening the output through the fake audio backend ----------------------------------
+
+namespace {
+struct OpenFixture : ::testing::Test {
+    FakeAudioBackend backend;  // outlives the App, which holds streams of it
+    App app;
+
+    OpenFixture() {
+        backend.devices = {fake_device("Speakers"), fake_device("Headphones")};
+        backend.default_device = 0;
+        app.audio_backend = &backend;
+        app.song = demo_song();
+    }
+};
+}  // namespace
+
+TEST_F(OpenFixture, AKeptBankOfTheSameRateIsSentToTheNewEngineWithoutAConversion) {
+    SampleBank kept;
+    kept.sample_rate = 48000;
+    app.bank = std::make_shared<const SampleBank>(std::move(kept));
+    app.playing = true;
+    app.cue = 2;
+    app.open_audio();
+    ASSERT_TRUE(app.output.has_value());
+    EXPECT_EQ(app.output->device_name, "Speakers");
+    EXPECT_FALSE(app.playing);
+    EXPECT_FALSE(app.cue.has_value());
+    EXPECT_FALSE(app.kit_channel.has_value());
+    ASSERT_TRUE(app.bank != nullptr);
+    app.sync_engine();
+    EXPECT_TRUE(app.send_cache.bank_sent);
+    EXPECT_TRUE(app.send_cache.tracks_sent);
+    EXPECT_EQ(app.output->commands.waiting(), 4u);  // bank, song, tracks, master
+
+    app.settings.device = "Headphones";
+    app.open_audio();  // another device of the same rate: the bank goes to its engine
+    EXPECT_EQ(app.output->device_name, "Headphones");
+    EXPECT_FALSE(app.send_cache.bank_sent);
+    EXPECT_FALSE(app.kit_channel.has_value());
+    app.sync_engine();
+    EXPECT_TRUE(app.send_cache.bank_sent);
+}
+
+TEST_F(OpenFixture, AMissingDeviceLeavesNoOutputAndTryAgainAsksAgain) {
+    app.open_audio();
+    ASSERT_TRUE(app.output.has_value());
+    app.settings.device = "Gone card";
+    app.dialogs.push_back(Dialog::of(DialogKind::Help));
+    app.open_audio();  // the old device is never kept as a fallback
+    EXPECT_FALSE(app.output.has_value());
+    ASSERT_EQ(app.dialogs.size(), 2u);
+    EXPECT_EQ(app.dialogs[1].kind, DialogKind::NoAudio);
+    EXPECT_EQ(app.dialogs[1].device, "Gone card");
+    app.retry_audio();
+    ASSERT_EQ(app.dialogs.size(), 2u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::Help);
+    EXPECT_EQ(app.dialogs[1].kind, DialogKind::NoAudio);
+    app.settings.device.reset();
+    app.settings.master = 0;
+    SampleBank kept;
+    kept.sample_rate = 48000;
+    app.bank = std::make_shared<const SampleBank>(std::move(kept));
+    app.retry_audio();
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    ASSERT_TRUE(app.output.has_value());
+    EXPECT_EQ(app.send_cache.master, 0.0f);  // the first sync sends master 0
+}
+
+TEST_F(OpenFixture, WithoutADefaultDeviceTheDialogNamesTheDefaultDevice) {
+    backend.devices.clear();
+    backend.default_device.reset();
+    app.open_audio();
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].device, "the default device");
+}
+
+TEST_F(OpenFixture, SettingsListTheDevicesAnew) {
+    app.dispatch(Action::of(ActionKind::ShowSettings));
+    EXPECT_EQ(app.device_names, (std::vector<std::string>{"Speakers", "Headphones"}));
+    EXPECT_EQ(app.dialogs.at(0).kind, DialogKind::Settings);
 }
