@@ -1,0 +1,345 @@
+// The App's engine link without a sound device: an AudioOutput made of fresh rings and a
+// status block, with the test taking the engine's place at the other end of the rings.
+#include <gtest/gtest.h>
+
+#include "app.h"
+#include "fake_audio_backend.h"
+
+namespace {
+AudioOutput test_audio_output(CommandProducer commands, RetiredConsumer retired, std::uint32_t rate,
+                              std::string name) {
+    AudioOutput o;
+    o.device_name = std::move(name);
+    o.commands = std::move(commands);
+    o.retired = std::move(retired);
+    o.status = std::make_shared<EngineStatus>();
+    o.stream_errors = std::make_shared<std::atomic<std::uint32_t>>(0);
+    o.channels = 2;
+    o.sample_rate = rate;
+    o.fixed_buffer = true;
+    return o;
+}
+
+FrameContext frame_at(double time, const std::vector<KeyEvent>& keys = {}) {
+    FrameContext ctx;
+    ctx.time = time;
+    ctx.dt = 0.1f;
+    ctx.repaint = std::make_shared<RepaintSignal>();
+    for (const KeyEvent& k : keys) ctx.input.events.emplace_back(std::in_place_type<KeyEvent>, k);
+    return ctx;
+}
+
+struct LinkFixture : ::testing::Test {
+    App app;
+    CommandConsumer engine_side;
+
+    LinkFixture() {
+        app.song = demo_song();
+        app.selected = 1;
+        EngineRings rings = make_engine_rings();
+        engine_side = std::move(rings.engine_commands);
+        app.output = test_audio_output(std::move(rings.commands), std::move(rings.retired), 48000,
+                                       "Test device");
+    }
+
+    // The songs that SetSong carried, in order, kept after their boxes are gone.
+    std::vector<SongHandle> songs;
+
+    std::vector<EngineCommand> drain() {
+        std::vector<EngineCommand> out;
+        EngineCommand c;
+        while (engine_side.pop(c)) {
+            if (c.box != nullptr) {
+                if (c.box->song) songs.push_back(c.box->song);
+                delete c.box;  // the engine would hand it back to be released
+                c.box = nullptr;
+            }
+            out.push_back(c);
+        }
+        return out;
+    }
+
+    static std::vector<EngineCommandKind> kinds(const std::vector<EngineCommand>& cs) {
+        std::vector<EngineCommandKind> k;
+        for (const auto& c : cs) k.push_back(c.kind);
+        return k;
+    }
+
+    void fill_ring() {
+        while (app.output->commands.push(EngineCommand::stop())) {
+        }
+    }
+};
+}  // namespace
+
+TEST_F(LinkFixture, FirstSyncSendsSongTracksAndMasterThenNothing) {
+    app.sync_engine();
+    const auto sent = drain();
+    EXPECT_EQ(kinds(sent), (std::vector<EngineCommandKind>{EngineCommandKind::SetSong,
+                                                           EngineCommandKind::SetTracks,
+                                                           EngineCommandKind::SetMaster}));
+    EXPECT_FLOAT_EQ(sent[1].tracks[1].gain, 1.0f);
+    EXPECT_EQ(sent[1].tracks[1].sound, 1);
+    app.sync_engine();
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(LinkFixture, AFullRingRepeatsTheSongOnTheNextFrame) {
+    app.sync_engine();
+    drain();
+    fill_ring();
+    app.song.sections[1].steps[0][1] = StepValue::Accent;
+    app.song.tracks[3].mute = true;
+    app.sync_engine();
+    EXPECT_EQ(app.send_cache.mute, 0);
+    EXPECT_NE(app.send_cache.song->sections[1].cells[1], 2);
+    drain();  // the engine empties the ring
+    app.sync_engine();
+    const auto sent = drain();
+    EXPECT_EQ(kinds(sent), (std::vector<EngineCommandKind>{EngineCommandKind::SetSong,
+                                                           EngineCommandKind::SetMute}));
+    EXPECT_EQ(songs.back()->sections[1].cells[1], 2);
+    EXPECT_EQ(sent[1].mask, 1u << 3);
+}
+
+TEST_F(LinkFixture, SingleCommandsAreDroppedWhenTheRingIsFull) {
+    app.sync_engine();
+    drain();
+    fill_ring();
+    app.send_command(EngineCommand::play(0, PlayMode::Section, 1));
+    const auto sent = drain();
+    EXPECT_EQ(sent.size(), COMMAND_RING_CAPACITY);
+    for (const auto& c : sent) EXPECT_EQ(c.kind, EngineCommandKind::Stop);
+}
+
+TEST_F(LinkFixture, MasterZeroIsSentAfterOpening) {
+    app.settings.master = 0;
+    app.sync_engine();
+    const auto sent = drain();
+    ASSERT_EQ(sent.back().kind, EngineCommandKind::SetMaster);
+    EXPECT_EQ(sent.back().gain, 0.0f);
+}
+
+TEST_F(LinkFixture, KitFromTheChannelIsSentOnceAndOnlyAtTheOutputRate) {
+    auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
+    app.kit_channel = std::move(receiver);
+    app.sync_engine();
+    EXPECT_TRUE(app.kit_channel.has_value());  // nothing yet
+    SampleBank bank;
+    bank.sample_rate = 44100;
+    sender.send(KitLoadResult(std::move(bank)));
+    drain();
+    app.sync_engine();
+    EXPECT_FALSE(app.kit_channel.has_value());
+    ASSERT_TRUE(app.bank != nullptr);
+    EXPECT_TRUE(drain().empty());  // another rate: never sent
+    EXPECT_FALSE(app.send_cache.bank_sent);
+
+    auto [sender2, receiver2] = make_one_shot_channel<KitLoadResult>();
+    app.kit_channel = std::move(receiver2);
+    SampleBank right;
+    right.sample_rate = 48000;
+    sender2.send(KitLoadResult(std::move(right)));
+    app.sync_engine();
+    EXPECT_EQ(kinds(drain()), std::vector<EngineCommandKind>{EngineCommandKind::SetBank});
+    app.sync_engine();
+    EXPECT_TRUE(drain().empty());
+}
+
+TEST_F(LinkFixture, KitErrorIsKept) {
+    auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
+    app.kit_channel = std::move(receiver);
+    sender.send(KitLoadResult(std::string("broken")));
+    app.sync_engine();
+    EXPECT_EQ(app.kit_error, "broken");
+    EXPECT_FALSE(app.kit_channel.has_value());
+}
+
+TEST_F(LinkFixture, PlayStopAndSectionQueue) {
+    app.settings.count_in = 4;
+    app.dispatch(Action::of(ActionKind::PlayStop));
+    EXPECT_TRUE(app.playing);
+    auto sent = drain();
+    ASSERT_EQ(sent.back().kind, EngineCommandKind::Play);
+    EXPECT_EQ(sent.back().count_in, 2);
+    EXPECT_EQ(sent.back().section, 1u);
+
+    // Steps of section 1 are playing: choosing it again cancels a jump, another queues.
+    app.output->status->position.store(POSITION_STEPS | (1u << 16));
+    app.select_section(1);
+    EXPECT_FALSE(app.cue.has_value());
+    EXPECT_FALSE(app.status.has_value());
+    app.select_section(5);
+    EXPECT_EQ(app.cue, std::optional<std::uint64_t>(5));
+    EXPECT_EQ(app.status, "Bridge starts at the end of this bar.");
+    EXPECT_EQ(app.selected, 1u);
+    sent = drain();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].present & 1, 0u);
+    EXPECT_EQ(sent[1].present & 1, 1u);
+    EXPECT_EQ(sent[1].section, 5u);
+
+    app.dispatch(Action::of(ActionKind::PlayStop));
+    EXPECT_FALSE(app.playing);
+    EXPECT_EQ(kinds(drain()), std::vector<EngineCommandKind>{EngineCommandKind::Stop});
+}
+
+TEST_F(LinkFixture, FrameFollowsThePlayheadAndTheSongEnd) {
+    app.start_playing();
+    app.cue = 3;
+    app.output->status->position.store(POSITION_STEPS | (3u << 16) | (1u << 8) | 4u);
+    app.output->status->hits.store(1u << 2);
+    FrameContext ctx = frame_at(0.5);
+    app.update(ctx);
+    EXPECT_EQ(app.selected, 3u);
+    EXPECT_FALSE(app.cue.has_value());
+    EXPECT_GT(app.flash_until[2], app.now);
+    EXPECT_EQ(app.playhead_display(), (std::array<std::uint64_t, 3>{3, 1, 4}));
+    EXPECT_EQ(ctx.requests.repaint_after, 0.0);
+
+    app.output->status->song_ended.store(1);
+    ctx = frame_at(1.0);
+    app.update(ctx);
+    EXPECT_FALSE(app.playing);
+    EXPECT_EQ(app.selected, 0u);
+    EXPECT_EQ(app.status, "The song ended. Play starts it again from the first section.");
+}
+
+TEST_F(LinkFixture, FixedDisplayShowsItsOwnMeterAndSpaceReturnsToLive) {
+    app.display = DisplayState::fixed_playing(2, 0, 2, {0.1764f, 0.1296f});
+    app.output->status->peak_left.store(std::bit_cast<std::uint32_t>(0.9f));
+    FrameContext ctx = frame_at(0.1);
+    app.update(ctx);
+    EXPECT_EQ(app.meter, (std::array<float, 2>{0.1764f, 0.1296f}));
+    EXPECT_EQ(app.playhead_display(), (std::array<std::uint64_t, 3>{2, 0, 2}));
+    ctx = frame_at(0.2, {KeyEvent{Key::Space, true, false, Modifiers{}}});
+    app.update(ctx);
+    EXPECT_TRUE(app.display.is_live());
+    EXPECT_FALSE(app.playing);
+}
+
+struct StatusCase {
+    std::uint32_t rate;
+    std::uint32_t buffer;
+    std::string device;
+    std::string text;
+};
+
+class AudioStatus : public LinkFixture, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(AudioStatus, Text) {
+    const StatusCase& c = GetParam();
+    app.output->sample_rate = c.rate;
+    app.output->device_name = c.device;
+    app.settings.buffer = c.buffer;
+    EXPECT_EQ(app.audio_status(), (std::pair{c.text, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AudioStatus,
+    ::testing::Values(StatusCase{44100, 480, "Speakers", "Audio: Speakers, 44.1 kHz, 11 ms"},
+                      StatusCase{48000, 480, "Speakers", "Audio: Speakers, 48 kHz, 10 ms"},
+                      StatusCase{48000, 480, std::string(34, 'a'),
+                                 "Audio: " + std::string(34, 'a') + ", 48 kHz, 10 ms"},
+                      StatusCase{48000, 480, std::string(35, 'b'),
+                                 "Audio: " + std::string(33, 'b') + "\u2026, 48 kHz, 10 ms"}));
+
+TEST_F(LinkFixture, NoOutputShowsTheErrorAndPlayOpensTheDialog) {
+    app.no_output = true;
+    EXPECT_EQ(app.audio_status(), (std::pair{std::string("Audio: no output device"), true}));
+    app.output.reset();
+    app.settings.device = "Gone card";
+    app.dispatch(Action::of(ActionKind::PlayStop));
+    EXPECT_FALSE(app.playing);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::NoAudio);
+    EXPECT_EQ(app.dialogs[0].device, "Gone card");
+}
+
+TEST(GainCurve, Points) {
+    EXPECT_EQ(gain_curve(0), 0.0f);
+    EXPECT_NEAR(gain_curve(80), 1.0f, 1e-6f);
+    EXPECT_EQ(gain_curve(100), 1.5625f);
+}
+
+// ---- Opening the output through the fake audio backend ----------------------------------
+
+namespace {
+struct OpenFixture : ::testing::Test {
+    FakeAudioBackend backend;  // outlives the App, which holds streams of it
+    App app;
+
+    OpenFixture() {
+        backend.devices = {fake_device("Speakers"), fake_device("Headphones")};
+        backend.default_device = 0;
+        app.audio_backend = &backend;
+        app.song = demo_song();
+    }
+};
+}  // namespace
+
+TEST_F(OpenFixture, AKeptBankOfTheSameRateIsSentToTheNewEngineWithoutAConversion) {
+    SampleBank kept;
+    kept.sample_rate = 48000;
+    app.bank = std::make_shared<const SampleBank>(std::move(kept));
+    app.playing = true;
+    app.cue = 2;
+    app.open_audio();
+    ASSERT_TRUE(app.output.has_value());
+    EXPECT_EQ(app.output->device_name, "Speakers");
+    EXPECT_FALSE(app.playing);
+    EXPECT_FALSE(app.cue.has_value());
+    EXPECT_FALSE(app.kit_channel.has_value());
+    ASSERT_TRUE(app.bank != nullptr);
+    app.sync_engine();
+    EXPECT_TRUE(app.send_cache.bank_sent);
+    EXPECT_TRUE(app.send_cache.tracks_sent);
+    EXPECT_EQ(app.output->commands.waiting(), 4u);  // bank, song, tracks, master
+
+    app.settings.device = "Headphones";
+    app.open_audio();  // another device of the same rate: the bank goes to its engine
+    EXPECT_EQ(app.output->device_name, "Headphones");
+    EXPECT_FALSE(app.send_cache.bank_sent);
+    EXPECT_FALSE(app.kit_channel.has_value());
+    app.sync_engine();
+    EXPECT_TRUE(app.send_cache.bank_sent);
+}
+
+TEST_F(OpenFixture, AMissingDeviceLeavesNoOutputAndTryAgainAsksAgain) {
+    app.open_audio();
+    ASSERT_TRUE(app.output.has_value());
+    app.settings.device = "Gone card";
+    app.dialogs.push_back(Dialog::of(DialogKind::Help));
+    app.open_audio();  // the old device is never kept as a fallback
+    EXPECT_FALSE(app.output.has_value());
+    ASSERT_EQ(app.dialogs.size(), 2u);
+    EXPECT_EQ(app.dialogs[1].kind, DialogKind::NoAudio);
+    EXPECT_EQ(app.dialogs[1].device, "Gone card");
+    app.retry_audio();
+    ASSERT_EQ(app.dialogs.size(), 2u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::Help);
+    EXPECT_EQ(app.dialogs[1].kind, DialogKind::NoAudio);
+    app.settings.device.reset();
+    app.settings.master = 0;
+    SampleBank kept;
+    kept.sample_rate = 48000;
+    app.bank = std::make_shared<const SampleBank>(std::move(kept));
+    app.retry_audio();
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    ASSERT_TRUE(app.output.has_value());
+    EXPECT_EQ(app.send_cache.master, 0.0f);  // the first sync sends master 0
+}
+
+TEST_F(OpenFixture, WithoutADefaultDeviceTheDialogNamesTheDefaultDevice) {
+    backend.devices.clear();
+    backend.default_device.reset();
+    app.open_audio();
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].device, "the default device");
+}
+
+TEST_F(OpenFixture, SettingsListTheDevicesAnew) {
+    app.dispatch(Action::of(ActionKind::ShowSettings));
+    EXPECT_EQ(app.device_names, (std::vector<std::string>{"Speakers", "Headphones"}));
+    EXPECT_EQ(app.dialogs.at(0).kind, DialogKind::Settings);
+}

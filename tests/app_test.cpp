@@ -1,0 +1,620 @@
+// The App without a window: frames go in through a scripted FakeWindow, requests come
+// out of it. Files go to a fresh temporary data folder.
+#include "app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "shots.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr Modifiers NO{};
+constexpr Modifiers CTRL_KEY{.ctrl = true, .command = true};
+constexpr Modifiers SHIFT_KEY{.shift = true};
+constexpr Modifiers ALT_KEY{.alt = true};
+constexpr Modifiers CTRL_SHIFT_KEY{.ctrl = true, .shift = true, .command = true};
+
+struct FakeKey {
+    Key key;
+    Modifiers mods;
+};
+
+// Frames of a window that cannot draw: input and facts go in, requests come out.
+struct FakeWindow {
+    double time = 0.0;
+    FrameContext ctx;
+    std::vector<std::string> titles;
+    std::optional<WindowSize> size_request;
+    int closes = 0;
+    int cancelled_closes = 0;
+    std::shared_ptr<RepaintSignal> repaint = std::make_shared<RepaintSignal>();
+
+    FrameContext& next(double seconds, const std::vector<FakeKey>& keys, bool close = false) {
+        time += seconds;
+        ctx = FrameContext{};
+        ctx.time = time;
+        ctx.dt = static_cast<float>(seconds);
+        ctx.inner_size = size_request.value_or(WindowSize{1366.0f, 768.0f});
+        ctx.close_requested = close;
+        ctx.repaint = repaint;
+        for (const FakeKey& k : keys) {
+            KeyEvent press;
+            press.key = k.key;
+            press.modifiers = k.mods;
+            ctx.input.events.emplace_back(std::in_place_type<KeyEvent>, press);
+        }
+        return ctx;
+    }
+    void collect() {
+        if (ctx.requests.title) titles.push_back(*ctx.requests.title);
+        if (ctx.requests.inner_size) size_request = ctx.requests.inner_size;
+        closes += ctx.requests.close;
+        cancelled_closes += ctx.requests.cancel_close;
+    }
+    std::vector<Key> keys_left() const {
+        std::vector<Key> keys;
+        for (const auto& e : ctx.input.events) {
+            if (auto* k = std::get_if<KeyEvent>(&e)) keys.push_back(k->key);
+        }
+        return keys;
+    }
+};
+
+class TempFolder {
+  public:
+    TempFolder() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() /
+                ("pulsewick-app-" + std::to_string(rd()) + "-" + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// An App as App::create builds it, without a window and without audio output.
+struct AppFixture : ::testing::Test {
+    TempFolder folder;
+    App app;
+    FakeWindow window;
+
+    AppFixture() {
+        app.data_folder = data_folder_from_option(folder.path());
+        app.settings_path = settings_path_from_option(folder.path());
+        app.song = demo_song();
+        app.builtin = true;
+        app.selected = 1;
+    }
+
+    void frame(std::vector<FakeKey> keys = {}, double seconds = 1.0 / 60.0, bool close = false) {
+        app.update(window.next(seconds, keys, close));
+        window.collect();
+    }
+    std::optional<double> repaint_after() const { return window.ctx.requests.repaint_after; }
+};
+}  // namespace
+
+// ---- Shortcut table --------------------------------------------------------------
+
+struct ShortcutCase {
+    const char* name;
+    FakeKey key;
+    std::uint16_t tempo;
+    std::uint64_t selected;
+    std::optional<DialogKind> dialog;
+};
+
+class Shortcuts : public AppFixture, public ::testing::WithParamInterface<ShortcutCase> {};
+
+TEST_P(Shortcuts, RunOneRow) {
+    const ShortcutCase& c = GetParam();
+    frame({c.key});
+    EXPECT_EQ(app.song.tempo, c.tempo) << c.name;
+    EXPECT_EQ(app.selected, c.selected) << c.name;
+    if (c.dialog) {
+        ASSERT_FALSE(app.dialogs.empty()) << c.name;
+        EXPECT_EQ(app.dialogs.back().kind, *c.dialog) << c.name;
+    } else {
+        EXPECT_TRUE(app.dialogs.empty()) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Shortcuts,
+    ::testing::Values(
+        ShortcutCase{"shift-up", {Key::ArrowUp, SHIFT_KEY}, 122, 1, {}},
+        ShortcutCase{"alt-up", {Key::ArrowUp, ALT_KEY}, 113, 1, {}},
+        ShortcutCase{"ctrl-up", {Key::ArrowUp, CTRL_KEY}, 112, 1, {}},
+        ShortcutCase{"up", {Key::ArrowUp, NO}, 113, 1, {}},
+        ShortcutCase{"down", {Key::ArrowDown, NO}, 111, 1, {}},
+        ShortcutCase{"shift-down", {Key::ArrowDown, SHIFT_KEY}, 102, 1, {}},
+        ShortcutCase{"left", {Key::ArrowLeft, NO}, 112, 0, {}},
+        ShortcutCase{"right", {Key::ArrowRight, NO}, 112, 2, {}},
+        ShortcutCase{"home", {Key::Home, NO}, 112, 0, {}},
+        ShortcutCase{"ctrl-left", {Key::ArrowLeft, CTRL_KEY}, 112, 0, {}},
+        ShortcutCase{"ctrl-right", {Key::ArrowRight, CTRL_KEY}, 112, 2, {}},
+        ShortcutCase{"f1", {Key::F1, NO}, 112, 1, DialogKind::Help},
+        ShortcutCase{"f2", {Key::F2, NO}, 112, 1, DialogKind::RenameSection},
+        ShortcutCase{"ctrl-d", {Key::D, CTRL_KEY}, 112, 2, {}},
+        ShortcutCase{"ctrl-o", {Key::O, CTRL_KEY}, 112, 1, DialogKind::OpenSong},
+        ShortcutCase{"ctrl-s-builtin", {Key::S, CTRL_KEY}, 112, 1, DialogKind::SaveSongAs},
+        ShortcutCase{"ctrl-shift-s", {Key::S, CTRL_SHIFT_KEY}, 112, 1, DialogKind::SaveSongAs},
+        ShortcutCase{"ctrl-n", {Key::N, CTRL_KEY}, 120, 0, {}},
+        ShortcutCase{"space-without-output", {Key::Space, NO}, 112, 1, DialogKind::NoAudio},
+        ShortcutCase{"ctrl-t-is-nothing", {Key::T, CTRL_KEY}, 112, 1, {}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), '-', '_');
+        return n;
+    });
+
+TEST_F(AppFixture, CtrlLeftMovesTheSectionAndCtrlZUndoesIt) {
+    const Section verse = app.song.sections[1];
+    frame({{Key::ArrowLeft, CTRL_KEY}});
+    EXPECT_TRUE(sections_equal({app.song.sections[0]}, {verse}));
+    frame({{Key::Z, CTRL_KEY}});
+    EXPECT_TRUE(sections_equal({app.song.sections[1]}, {verse}));
+    EXPECT_EQ(app.selected, 1u);
+    frame({{Key::Y, CTRL_KEY}});
+    EXPECT_EQ(app.selected, 0u);
+}
+
+TEST_F(AppFixture, OneShortcutPerFrameAndTheRestStaysInTheInput) {
+    frame({{Key::ArrowDown, NO}, {Key::ArrowUp, NO}});
+    EXPECT_EQ(app.song.tempo, 113);  // Up is tested before Down
+    EXPECT_EQ(window.keys_left(), std::vector<Key>{Key::ArrowDown});
+}
+
+TEST_F(AppFixture, TabTogglesThePlayModeButNeverWithADialogOpen) {
+    frame({{Key::Tab, NO}});
+    EXPECT_EQ(app.play_mode, PlayMode::Song);
+    app.dialogs.push_back(Dialog::of(DialogKind::OpenSong));
+    frame({{Key::Tab, NO}, {Key::ArrowUp, NO}});
+    EXPECT_EQ(app.play_mode, PlayMode::Song);
+    EXPECT_EQ(app.song.tempo, 112);
+    EXPECT_EQ(window.keys_left(), std::vector<Key>{Key::ArrowUp});  // Tab taken out
+}
+
+TEST_F(AppFixture, EscapeClosesOnlyTheMenuAndRunsNoShortcut) {
+    app.open_menu(MenuKind::SectionType, 0, section_type_menu_items(SectionType::Verse), {});
+    frame({{Key::Escape, NO}, {Key::ArrowUp, NO}});
+    EXPECT_FALSE(app.menu.kind.has_value());
+    EXPECT_EQ(app.song.tempo, 112);
+}
+
+// ---- Tap tempo ---------------------------------------------------------------------
+
+TEST_F(AppFixture, TapTempoAveragesAndRestartsAfterAPause) {
+    const auto tap_at = [&](double t) {
+        app.now = t;
+        app.dispatch(Action::of(ActionKind::TapTempo));
+    };
+    tap_at(10.0);
+    EXPECT_EQ(app.song.tempo, 112);
+    EXPECT_TRUE(app.undo.empty());
+    tap_at(10.5);
+    EXPECT_EQ(app.song.tempo, 120);
+    tap_at(11.0);
+    EXPECT_EQ(app.song.tempo, 120);
+    EXPECT_EQ(app.undo.size(), 1u);  // unchanged tempo pushes nothing
+    tap_at(14.0);                    // 3 s later: a new measurement
+    EXPECT_EQ(app.song.tempo, 120);
+    EXPECT_EQ(app.tap_times.size(), 1u);
+}
+
+TEST_F(AppFixture, TapTempoKeepsFourTapsAndClampsToTheLimits) {
+    for (int i = 0; i < 7; ++i) {
+        app.now = 100.0 + 0.4 * i;
+        app.dispatch(Action::of(ActionKind::TapTempo));
+    }
+    EXPECT_EQ(app.song.tempo, 150);
+    EXPECT_EQ(app.tap_times.size(), 4u);
+    app.now = 101.0;
+    app.tap_times = {101.0};
+    app.dispatch(Action::of(ActionKind::TapTempo));  // two taps in one frame
+    EXPECT_EQ(app.song.tempo, 240);
+    app.tap_times = {200.0};
+    app.now = 202.4;
+    app.dispatch(Action::of(ActionKind::TapTempo));  // 25 BPM
+    EXPECT_EQ(app.song.tempo, 40);
+}
+
+// ---- Actions and their limits ----------------------------------------------------------
+
+TEST_F(AppFixture, TempoAndBarLimits) {
+    app.song.tempo = 235;
+    app.dispatch(Action::nudge_tempo(10));
+    EXPECT_EQ(app.song.tempo, 240);
+    const std::size_t undo_count = app.undo.size();
+    app.dispatch(Action::nudge_tempo(1));
+    EXPECT_EQ(app.undo.size(), undo_count);
+    app.song.tempo = 45;
+    app.dispatch(Action::nudge_tempo(-10));
+    EXPECT_EQ(app.song.tempo, 40);
+    app.dispatch(Action::nudge_bars(100));
+    EXPECT_EQ(app.selected_section().bars, 16);
+    app.dispatch(Action::nudge_bars(-100));
+    EXPECT_EQ(app.selected_section().bars, 1);
+    EXPECT_TRUE(app.dirty);
+}
+
+TEST_F(AppFixture, DuplicateSelectsTheCopyOnlyWhileStopped) {
+    app.selected = 3;
+    app.dispatch(Action::of(ActionKind::DuplicateSection));
+    EXPECT_EQ(app.song.sections.size(), 9u);
+    EXPECT_EQ(app.selected, 4u);
+    app.playing = true;
+    app.dispatch(Action::of(ActionKind::DuplicateSection));
+    EXPECT_EQ(app.selected, 4u);
+    while (app.song.sections.size() < MAX_SECTIONS) app.song.sections.push_back(Section{});
+    const std::size_t undo_count = app.undo.size();
+    app.dispatch(Action::of(ActionKind::DuplicateSection));
+    app.dispatch(Action::of(ActionKind::AddSectionMenu));
+    EXPECT_EQ(app.song.sections.size(), MAX_SECTIONS);
+    EXPECT_EQ(app.undo.size(), undo_count);
+    EXPECT_FALSE(app.menu.kind.has_value());
+}
+
+TEST_F(AppFixture, DeleteNamesTheSectionByItsLabelBeforeTheRemoval) {
+    app.selected = 7;  // the Outro
+    app.dispatch(Action::of(ActionKind::DeleteSection));
+    EXPECT_EQ(app.selected, 6u);
+    EXPECT_EQ(app.status, "Deleted Outro. Undo brings it back.");
+    app.selected = 3;  // the second Verse
+    app.dispatch(Action::of(ActionKind::DeleteSection));
+    EXPECT_EQ(app.status, "Deleted Verse 2. Undo brings it back.");
+    app.song.sections.resize(1);
+    app.dispatch(Action::of(ActionKind::DeleteSection));
+    EXPECT_EQ(app.song.sections.size(), 1u);
+}
+
+TEST_F(AppFixture, ClearWithoutHitsStillAddsAnUndoEntry) {
+    app.song = new_song();
+    app.selected = 0;
+    app.dispatch(Action::of(ActionKind::ClearSection));
+    EXPECT_EQ(app.undo.size(), 1u);
+    EXPECT_EQ(app.status, "Removed all hits of Intro. Undo brings them back.");
+}
+
+TEST_F(AppFixture, DoubleClickRenamesOnlyWhileStoppedAndF2WorksWhilePlaying) {
+    app.playing = true;
+    app.dispatch(Action::with_index(ActionKind::SectionDoubleClick, 2));
+    EXPECT_TRUE(app.dialogs.empty());
+    app.dispatch(Action::of(ActionKind::RenameSection));
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].text, "Verse 1");
+    EXPECT_EQ(app.dialogs[0].default_label, "Verse 1");
+    app.dialogs.clear();
+    app.playing = false;
+    app.song.sections[2].name = "Hook";
+    app.dispatch(Action::with_index(ActionKind::SectionDoubleClick, 2));
+    EXPECT_EQ(app.selected, 2u);
+    EXPECT_EQ(app.dialogs.at(0).text, "Hook");
+    EXPECT_EQ(app.dialogs.at(0).default_label, "Chorus 1");
+}
+
+TEST_F(AppFixture, MuteAndSoloMarkDirtyWithoutUndo) {
+    app.dispatch(Action::with_index(ActionKind::ToggleMute, 4));
+    app.dispatch(Action::with_index(ActionKind::ToggleSolo, 0));
+    EXPECT_TRUE(app.song.tracks[4].mute);
+    EXPECT_TRUE(app.song.tracks[0].solo);
+    EXPECT_TRUE(app.dirty);
+    EXPECT_TRUE(app.undo.empty());
+    EXPECT_TRUE(app.track_silent(4));
+    EXPECT_TRUE(app.track_silent(2));
+    EXPECT_FALSE(app.track_silent(0));
+}
+
+TEST_F(AppFixture, TrackActionsBeyondTheTenTracksDoNothing) {
+    for (ActionKind kind : {ActionKind::AuditionTrack, ActionKind::SoundMenu,
+                            ActionKind::ToggleMute, ActionKind::ToggleSolo}) {
+        app.dispatch(Action::with_index(kind, TRACK_COUNT));
+    }
+    EXPECT_FALSE(app.dirty);
+    EXPECT_FALSE(app.menu.kind.has_value());
+}
+
+TEST_F(AppFixture, SoundMenuChecksTheCurrentSound) {
+    app.dispatch(Action{ActionKind::SoundMenu, 0, 0, 1, {}});
+    ASSERT_EQ(app.menu.kind, MenuKind::TrackSound);
+    ASSERT_EQ(app.menu.items.size(), 3u);
+    EXPECT_TRUE(app.menu.items[1].checked);
+    EXPECT_EQ(app.menu.items[0].detail, "2 samples");
+}
+
+TEST_F(AppFixture, CountInIsSavedOnlyWhenItChanges) {
+    app.dispatch(Action{ActionKind::SetCountIn, 2});
+    EXPECT_EQ(app.settings.count_in, 2);
+    EXPECT_EQ(load_settings(app.settings_path).count_in, 2);
+}
+
+// ---- Frame update: title, size, status, repaint, close ------------------------------
+
+TEST_F(AppFixture, TitleFollowsTheSongAndItsChanges) {
+    frame();
+    ASSERT_EQ(window.titles.size(), 1u);
+    EXPECT_EQ(window.titles[0], "Demo song - Pulsewick");
+    frame();
+    EXPECT_EQ(window.titles.size(), 1u);  // unchanged: not sent again
+    frame({{Key::ArrowUp, NO}});
+    EXPECT_EQ(window.titles.back(), "* Demo song - Pulsewick");
+}
+
+TEST_F(AppFixture, SecondFrameResizesTheWindowOutsidePictureMode) {
+    frame();
+    EXPECT_FALSE(window.size_request.has_value());
+    frame();
+    ASSERT_TRUE(window.size_request.has_value());
+    EXPECT_EQ(*window.size_request, (WindowSize{1024.0f, 640.0f}));
+}
+
+TEST_F(AppFixture, RepaintPolicyAndStatusExpiry) {
+    frame();
+    EXPECT_EQ(repaint_after(), 0.25);
+    app.set_status("Hello");
+    frame({}, 1.0);
+    EXPECT_EQ(repaint_after(), 0.1);
+    frame({}, 2.4);  // 3.4 s after the message
+    EXPECT_TRUE(app.status.has_value());
+    frame({}, 0.2);
+    EXPECT_FALSE(app.status.has_value());
+    app.flash_until[3] = window.time + 0.5;
+    frame();
+    EXPECT_EQ(repaint_after(), 0.0);
+}
+
+TEST_F(AppFixture, MeterDecaysByTheTimeStepAndStopsTheRedraw) {
+    app.meter = {1.0f, 0.0f};
+    int frames = 0;
+    while (app.meter[0] > 0.001f && frames < 1000) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 66);
+    EXPECT_EQ(repaint_after(), 0.25);
+}
+
+TEST_F(AppFixture, CloseWithUnsavedChangesAsksOnceThenCloses) {
+    app.dirty = true;
+    frame({}, 0.1, true);
+    frame({}, 0.1, true);
+    EXPECT_EQ(window.cancelled_closes, 2);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::UnsavedChanges);
+    EXPECT_EQ(app.dialogs[0].follow_up, FollowUp::CloseWindow);
+    EXPECT_EQ(window.closes, 0);
+
+    // "Don't save": the dialog clears the flag and runs the follow-up.
+    app.dialogs.clear();
+    app.dirty = false;
+    app.follow_up(FollowUp::CloseWindow);
+    frame();
+    EXPECT_EQ(window.closes, 1);
+    frame({}, 0.1, true);
+    EXPECT_EQ(window.cancelled_closes, 2);
+}
+
+TEST_F(AppFixture, CloseWithoutChangesGoesAhead) {
+    frame({}, 0.1, true);
+    EXPECT_EQ(window.cancelled_closes, 0);
+    EXPECT_TRUE(app.dialogs.empty());
+}
+
+TEST_F(AppFixture, CpuStatistics) {
+    for (std::optional<float> cpu :
+         {std::optional(0.004f), std::optional(0.002f), std::optional<float>()}) {
+        window.next(0.1, {});
+        window.ctx.previous_frame_cpu = cpu;
+        app.update(window.ctx);
+    }
+    EXPECT_EQ(app.cpu_frames, 2u);
+    EXPECT_FLOAT_EQ(app.cpu_sum, 0.006f);
+    EXPECT_FLOAT_EQ(app.cpu_max, 0.004f);
+}
+
+// ---- Song commands in a temporary data folder ------------------------------------------
+
+TEST_F(AppFixture, SaveAsProposesANameByTheSongsKind) {
+    app.dispatch(Action::of(ActionKind::SaveSong));
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].name, "My demo song");
+    EXPECT_TRUE(app.dialogs[0].select_all);
+    EXPECT_EQ(app.dialogs[0].entries.size(), builtin_songs().size());
+    app.dialogs.clear();
+    app.follow_up(FollowUp::NewSong);
+    app.dispatch(Action::of(ActionKind::SaveSong));
+    EXPECT_EQ(app.dialogs.at(0).name, "My song");
+}
+
+TEST_F(AppFixture, SaveAsThenSaveWritesDirectly) {
+    ASSERT_TRUE(app.write_song("Groove one"));
+    EXPECT_FALSE(app.builtin);
+    EXPECT_FALSE(app.dirty);
+    EXPECT_EQ(app.song.name, "Groove one");
+    EXPECT_EQ(app.status, "Saved the song \"Groove one\".");
+    EXPECT_TRUE(fs::exists(songs_folder(app.data_folder) / "Groove one.json"));
+    app.dispatch(Action::nudge_tempo(1));
+    frame({{Key::S, CTRL_KEY}});
+    EXPECT_TRUE(app.dialogs.empty());
+    EXPECT_FALSE(app.dirty);
+    EXPECT_EQ(window.titles.back(), "Groove one - Pulsewick");
+    const auto entries = scan_library(app.data_folder);
+    ASSERT_EQ(entries.size(), builtin_songs().size() + 1);
+    EXPECT_EQ(entries.back().song.tempo, 113);
+}
+
+TEST_F(AppFixture, NewSongWithChangesSavesFirstThenFollowsUp) {
+    app.dirty = true;
+    app.dispatch(Action::of(ActionKind::NewSong));
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::UnsavedChanges);
+    // "Save" on the built-in song asks for a name and carries the follow-up.
+    const FollowUp f = app.dialogs[0].follow_up;
+    app.dialogs.clear();
+    app.save(f);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    ASSERT_EQ(app.dialogs[0].kind, DialogKind::SaveSongAs);
+    EXPECT_EQ(app.dialogs[0].follow_up, FollowUp::NewSong);
+    app.dialogs.clear();
+    ASSERT_TRUE(app.write_song("Kept"));
+    app.follow_up(FollowUp::NewSong);
+    EXPECT_EQ(app.song.name, "Untitled");
+    EXPECT_TRUE(app.unnamed);
+    EXPECT_EQ(app.selected, 0u);
+    EXPECT_EQ(app.status, "New song: one empty section of each type.");
+    EXPECT_EQ(scan_library(app.data_folder).size(), builtin_songs().size() + 1);
+}
+
+TEST_F(AppFixture, FailedSaveShowsTheMessageAndKeepsTheSong) {
+    // A file where the songs folder should be makes every save fail.
+    std::ofstream(folder.path() / "Songs") << "not a folder";
+    app.dirty = true;
+    app.push_undo();
+    EXPECT_FALSE(app.write_song("Lost"));
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::Message);
+    EXPECT_EQ(app.dialogs[0].title, "The song is not saved");
+    EXPECT_FALSE(app.dialogs[0].details.empty());
+    EXPECT_EQ(app.song.name, "Demo song");
+    EXPECT_TRUE(app.dirty);
+    EXPECT_TRUE(app.builtin);
+}
+
+TEST_F(AppFixture, OpenDialogSelectsTheSongIgnoringAsciiCase) {
+    ASSERT_TRUE(app.write_song("Night Drive"));
+    app.song.name = "NIGHT DRIVE";
+    app.show_open_dialog();
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].selected, builtin_songs().size());
+    app.dialogs.clear();
+    app.song.name = "Nothing like it";
+    app.show_open_dialog();
+    EXPECT_EQ(app.dialogs[0].selected, 0u);
+    EXPECT_FALSE(delete_request_from_entry(app.dialogs[0].entries[0]).has_value());
+    const auto request = delete_request_from_entry(app.dialogs[0].entries.back());
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->first, "Night Drive");
+}
+
+TEST_F(AppFixture, LoadingASongStopsAndEmptiesTheHistory) {
+    app.push_undo();
+    app.playing = true;
+    app.cue = 3;
+    app.display = DisplayState::fixed_playing(1, 0, 0, {0.1f, 0.1f});
+    app.load_song(second_demo_song(), true);
+    EXPECT_FALSE(app.playing);
+    EXPECT_FALSE(app.cue.has_value());
+    EXPECT_TRUE(app.display.is_live());
+    EXPECT_EQ(app.selected, 0u);
+    EXPECT_TRUE(app.undo.empty());
+    EXPECT_EQ(app.status, "Opened the song \"Crossroads - Live\".");
+}
+
+TEST_F(AppFixture, DemoSongFollowUpAsksFirstWhenDirty) {
+    app.song = new_song();
+    app.dirty = true;
+    app.ask_to_save_then(FollowUp::DemoSong);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    app.dialogs.clear();
+    app.dirty = false;
+    app.ask_to_save_then(FollowUp::DemoSong);
+    EXPECT_EQ(app.song.name, "Demo song");
+    EXPECT_TRUE(app.builtin);
+}
+
+TEST(UnicodeLower, LowersTheScriptsTheNamesUse) {
+    EXPECT_EQ(unicode_lower("Demo Song"), "demo song");
+    EXPECT_EQ(unicode_lower("ÄÖÜ ÉÈ"), "äöü éè");
+    EXPECT_EQ(unicode_lower("ΣΟΦΙΑ"), "σοφια");
+    EXPECT_EQ(unicode_lower("ΟΔΟΣ ΣΑ"), "\u03bf\u03b4\u03bf\u03c2 \u03c3\u03b1");  // final sigma
+    EXPECT_EQ(unicode_lower("МОСКВА Ё"), "москва ё");
+    EXPECT_EQ(unicode_lower("ŁÓDŹ"), "łódź");
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+namespace {
+// Start-up without any working audio device: the audio library finds no driver.
+class NoAudioDriver {
+  public:
+    NoAudioDriver() {
+        if (const char* value = std::getenv("SDL_AUDIODRIVER")) before_ = value;
+        setenv("SDL_AUDIODRIVER", "pulsewick-no-such-driver", 1);
+    }
+    ~NoAudioDriver() {
+        if (before_) {
+            setenv("SDL_AUDIODRIVER", before_->c_str(), 1);
+        } else {
+            unsetenv("SDL_AUDIODRIVER");
+        }
+    }
+
+  private:
+    std::optional<std::string> before_;
+};
+
+Options data_options(const fs::path& folder) {
+    Options options;
+    options.data = folder;
+    return options;
+}
+}  // namespace
+
+TEST(StartUp, FirstStartWelcomesUnderTheNoAudioDialogAndSavesTheSettings) {
+    TempFolder folder;
+    NoAudioDriver no_audio;
+    auto app = App::create(CreationContext{}, data_options(folder.path()));
+    ASSERT_EQ(app->dialogs.size(), 2u);
+    EXPECT_EQ(app->dialogs[0].kind, DialogKind::Welcome);
+    EXPECT_EQ(app->dialogs[1].kind, DialogKind::NoAudio);
+    EXPECT_FALSE(app->output.has_value());
+    EXPECT_EQ(app->settings_path, folder.path() / "settings.json");
+    EXPECT_TRUE(load_settings(folder.path() / "settings.json").welcome_seen);
+    EXPECT_EQ(app->song.name, "Demo song");
+    EXPECT_EQ(app->selected, 1u);
+    EXPECT_TRUE(app->builtin);
+    EXPECT_FALSE(app->dirty);
+
+    auto second = App::create(CreationContext{}, data_options(folder.path()));
+    ASSERT_EQ(second->dialogs.size(), 1u);
+    EXPECT_EQ(second->dialogs[0].kind, DialogKind::NoAudio);
+}
+
+TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
+    TempFolder folder;
+    NoAudioDriver no_audio;
+    Options shots = data_options(folder.path());
+    shots.shots = folder.path() / "pictures";
+    auto pictures = App::create(CreationContext{}, std::move(shots));
+    EXPECT_TRUE(pictures->dialogs.empty());
+    ASSERT_TRUE(pictures->shots != nullptr);
+    EXPECT_EQ(pictures->shots->names.size(), SHOT_NAMES.size());
+    Options selftest = data_options(folder.path());
+    selftest.selftest = folder.path() / "selftest.log";
+    auto checked = App::create(CreationContext{}, std::move(selftest));
+    EXPECT_TRUE(checked->dialogs.empty());
+    checked->dispatch(Action{ActionKind::SetCountIn, 1});
+    EXPECT_FALSE(fs::exists(folder.path() / "settings.json"));
+}
+
+TEST(StartUp, FirstFrameSetsTheTitle) {
+    TempFolder folder;
+    NoAudioDriver no_audio;
+    auto app = App::create(CreationContext{}, data_options(folder.path()));
+    FrameContext ctx;
+    ctx.repaint = std::make_shared<RepaintSignal>();
+    app->update(ctx);
+    EXPECT_EQ(ctx.requests.title, "Demo song - Pulsewick");
+}

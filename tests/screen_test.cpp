@@ -1,0 +1,112 @@
+#include "screen.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app.h"
+#include "frame_driver.h"
+#include "layout.h"
+
+TEST(TopBar, GeometryAt1366x680) {
+    const Layout layout = Layout::compute(1366.0f, 680.0f, 5);
+    const TopBarGeometry g = top_bar_geometry(layout);
+    EXPECT_EQ(g.title_top, 8.0f);
+    EXPECT_EQ(g.title_bottom, 36.0f);
+    EXPECT_EQ(layout.margin + layout.controls_width, 434.0f);  // the name box's right end
+    const float lefts[] = {450, 518, 586, 654};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(g.left_tools[i].min_x, lefts[i]) << i;
+        EXPECT_EQ(g.left_tools[i].width(), 64.0f) << i;
+    }
+    EXPECT_EQ(g.right_tools[0].max_x, 1350.0f);                         // About
+    EXPECT_EQ(g.right_tools[1].max_x, 1350.0f - 68.0f);                 // Help
+    EXPECT_EQ(g.right_tools[2].max_x, 1350.0f - 136.0f);                // Settings
+    EXPECT_EQ(g.right_tools[3].max_x, g.right_tools[2].min_x - 16.0f);  // Redo
+    EXPECT_EQ(g.right_tools[4].max_x, g.right_tools[3].min_x - 4.0f);   // Undo
+    EXPECT_EQ(g.brand, (Rect{16.0f, 0.0f, 120.0f, 43.0f}));
+    EXPECT_EQ(g.song_label_x, 136.0f);
+}
+
+TEST(TopBar, ToolHintsNameTheirShortcuts) {
+    EXPECT_EQ(LEFT_SONG_TOOLS[1].label, "Open\u2026");
+    EXPECT_EQ(LEFT_SONG_TOOLS[3].hint, "Save the song with a new name. (Ctrl+Shift+S)");
+    EXPECT_EQ(RIGHT_SONG_TOOLS[4].hint, "Undo the last change. (Ctrl+Z)");
+    EXPECT_EQ(RIGHT_SONG_TOOLS[3].hint, "Do the change again. (Ctrl+Y)");
+}
+
+// ---- The top bar in a headless frame ---------------------------------------------------
+
+namespace {
+struct HeadlessScreen : ::testing::Test {
+    App app;
+    FrameDriver driver;
+    double time = 0.0;
+
+    HeadlessScreen() {
+        app.song = demo_song();
+        app.selected = 1;
+        // The toolkit's own font: the test needs no system faces.
+        app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
+        app.fonts_installed = true;
+    }
+
+    void frame(std::vector<InputEvent> events = {}) {
+        time += 1.0 / 60.0;
+        FrameFacts facts;
+        facts.time = time;
+        facts.inner_size = WindowSize{1366.0f, 680.0f};
+        driver.run_frame(app, std::move(events), facts);
+    }
+
+    static InputEvent move_to(float x, float y) { return PointerMovedEvent{InputPoint{x, y}}; }
+    static InputEvent button(float x, float y, bool pressed) {
+        PointerButtonEvent e;
+        e.position = InputPoint{x, y};
+        e.pressed = pressed;
+        return e;
+    }
+    void click(float x, float y) {
+        frame({move_to(x, y), button(x, y, true)});
+        frame({button(x, y, false)});
+    }
+};
+}  // namespace
+
+TEST_F(HeadlessScreen, HoveringSetsHintsEvenOfADisabledTool) {
+    frame({move_to(482.0f, 22.0f)});  // New
+    EXPECT_EQ(app.hint, "New song: an empty song with one section of each type. (Ctrl+N)");
+    const Rect undo = top_bar_geometry(app.layout).right_tools[4];
+    frame({move_to(undo.centre().x, undo.centre().y)});
+    EXPECT_EQ(app.hint, "Undo the last change. (Ctrl+Z)");
+    frame({move_to(60.0f, 20.0f)});
+    EXPECT_EQ(app.hint, "Pulsewick: a step drum machine.");
+    frame({move_to(300.0f, 22.0f)});
+    EXPECT_EQ(app.hint,
+              "The song: its sections, the tempo, the swing, and the sound, volume, mute and "
+              "solo of each track.");
+    EXPECT_EQ(app.tools_x, 450.0f);
+}
+
+TEST_F(HeadlessScreen, ClickingAToolRunsItsActionAndADisabledToolNothing) {
+    const Rect undo = top_bar_geometry(app.layout).right_tools[4];
+    click(undo.centre().x, undo.centre().y);
+    EXPECT_EQ(app.song.name, "Demo song");
+    click(482.0f, 22.0f);  // New
+    EXPECT_EQ(app.song.name, "Untitled");
+    EXPECT_EQ(app.status, "New song: one empty section of each type.");
+}
+
+TEST_F(HeadlessScreen, NothingReactsWhileADialogIsOpen) {
+    app.dialogs.push_back(Dialog::of(DialogKind::Help));
+    frame({move_to(482.0f, 22.0f)});
+    EXPECT_FALSE(app.hint.has_value());
+    click(482.0f, 22.0f);
+    EXPECT_EQ(app.song.name, "Demo song");
+}
+
+TEST_F(HeadlessScreen, TheSelectionIsPulledBackBeforeDrawing) {
+    app.selected = 40;
+    frame();
+    EXPECT_EQ(app.selected, 7u);
+    EXPECT_EQ(app.layout.width, 1366.0f);
+}
