@@ -5,8 +5,4 @@ cd "$(dirname "$0")/.."
 ./tools/setup.sh
 cmake -S . -B build -G Ninja -Wno-dev >/dev/null
 cmake --build build -j "$(nproc)"
-if [ ! -x build/pulsewick ]; then
-  echo "The window is not built yet: the song model, files and engine are libraries only."
-  exit 0
-fi
 exec ./build/pulsewick "$@"
