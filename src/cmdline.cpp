@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "utf8.h"
+
 const std::string_view USAGE_TEXT =
     "pulsewick [--data FOLDER] [--size WxH] [--no-focus] [--shots FOLDER [--only NAME,NAME]] "
     "[--selftest FILE]\n"
@@ -18,50 +20,6 @@ const std::string_view USAGE_TEXT =
 
 namespace {
 
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-           c == 0x205f || c == 0x3000;
-}
-
-// Decodes the well-formed UTF-8 sequence that starts at `s[i]`; returns its code point and
-// length, or length 0 when the bytes there are not a whole sequence.
-std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = b0 < 0x80         ? 1
-                      : (b0 >> 5) == 6  ? 2
-                      : (b0 >> 4) == 14 ? 3
-                      : (b0 >> 3) == 30 ? 4
-                                        : 0;
-    if (len == 0 || i + len > s.size()) return {0, 0};
-    char32_t c = len == 1 ? b0 : len == 2 ? (b0 & 0x1f) : len == 3 ? (b0 & 0x0f) : (b0 & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b >> 6) != 2) return {0, 0};
-        c = (c << 6) | (b & 0x3f);
-    }
-    return {c, len};
-}
-
-std::string_view trim_unicode_space(std::string_view s) {
-    while (!s.empty()) {
-        const auto [c, len] = decode_at(s, 0);
-        if (len == 0 || !is_unicode_space(c)) break;
-        s.remove_prefix(len);
-    }
-    while (!s.empty()) {
-        // Step back to the start of the last sequence (at most four bytes).
-        std::size_t start = s.size() - 1;
-        while (start > 0 && s.size() - start < 4 &&
-               (static_cast<unsigned char>(s[start]) >> 6) == 2)
-            --start;
-        const auto [c, len] = decode_at(s, start);
-        if (len == 0 || start + len != s.size() || !is_unicode_space(c)) break;
-        s.remove_suffix(len);
-    }
-    return s;
-}
-
 std::vector<std::string> split_names(std::string_view value) {
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -69,7 +27,7 @@ std::vector<std::string> split_names(std::string_view value) {
         const std::size_t comma = value.find(',', start);
         const std::string_view part = value.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        names.emplace_back(trim_unicode_space(part));
+        names.emplace_back(trim_white_space(part));
         if (comma == std::string_view::npos) return names;
         start = comma + 1;
     }

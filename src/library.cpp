@@ -6,6 +6,7 @@
 
 #include "kitfile.h"
 #include "songfile.h"
+#include "utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -59,30 +60,6 @@ bool is_valid_utf8(std::string_view text) {
         i += c.size;
     }
     return true;
-}
-
-// Characters with the Unicode White_Space property.
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_white_space(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // end of the last character that is not white space
-    bool seen = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = decode_utf8(text, i);
-        const bool white = c.code && is_white_space(*c.code);
-        if (!white) {
-            if (!seen) begin = i;
-            seen = true;
-            end = i + c.size;
-        }
-        i += c.size;
-    }
-    return seen ? text.substr(begin, end - begin) : std::string_view{};
 }
 
 // ---- Messages ---------------------------------------------------------------------

@@ -4,44 +4,9 @@
 #include <vector>
 
 #include "app.h"
+#include "utf8.h"
 
 namespace {
-std::vector<char32_t> decode(std::string_view s) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(c);
-        i += static_cast<std::size_t>(len);
-    }
-    return out;
-}
-
-void encode(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool is_letter_like(char32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x24F) ||
            (c >= 0x370 && c <= 0x52F);
@@ -68,21 +33,21 @@ char32_t lower(char32_t c) {
 }  // namespace
 
 std::string unicode_lower(std::string_view text) {
-    const std::vector<char32_t> cs = decode(text);
+    const std::u32string cs = decode_utf8(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < cs.size(); ++i) {
         const char32_t c = cs[i];
         if (c == 0x130) {  // capital I with dot: i and a combining dot above
-            encode('i', out);
-            encode(0x307, out);
+            append_utf8(out, 'i');
+            append_utf8(out, 0x307);
         } else if (c == 0x3A3) {
             // Capital sigma at the end of a word becomes the final form.
             const bool after_letter = i > 0 && is_letter_like(cs[i - 1]);
             const bool before_letter = i + 1 < cs.size() && is_letter_like(cs[i + 1]);
-            encode(after_letter && !before_letter ? 0x3C2 : 0x3C3, out);
+            append_utf8(out, after_letter && !before_letter ? 0x3C2 : 0x3C3);
         } else {
-            encode(lower(c), out);
+            append_utf8(out, lower(c));
         }
     }
     return out;

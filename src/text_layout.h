@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "colour.h"
+#include "utf8.h"
 
 // The font style byte: which face a text is drawn in.
 enum class FontStyle : std::uint8_t {
@@ -25,7 +26,6 @@ enum class FontStyle : std::uint8_t {
 };
 
 inline constexpr char32_t ELLIPSIS = U'\u2026';
-inline constexpr char32_t REPLACEMENT_CHARACTER = U'\uFFFD';
 
 // Glyph metrics of the faces, in pixels.
 class TextMeasurer {
@@ -37,15 +37,6 @@ class TextMeasurer {
     // Height of one line of the face at a size.
     virtual float line_height(FontStyle style, float size) const = 0;
 };
-
-// ---- Characters --------------------------------------------------------------
-
-// Decodes UTF-8; each invalid sequence becomes one U+FFFD.
-std::u32string decode_utf8(std::string_view text);
-void append_utf8(std::string& out, char32_t c);
-std::string encode_utf8(std::u32string_view text);
-// The Unicode White_Space property.
-bool is_white_space(char32_t c);
 
 // ---- Laid-out text -------------------------------------------------------------
 
