@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -471,6 +472,52 @@ TEST(EngineVoices, The33rdHitTakesOverTheOldestVoice) {
     EXPECT_EQ(rig.engine->voices[0].stamp, 33u);
     EXPECT_EQ(rig.engine->voices[0].position, 1u);
     EXPECT_EQ(rig.engine->voices[1].position, 11u);
+}
+
+// Voices are mixed in blocks of frames; the sum of each output sample must not depend on
+// where a render call or a block starts: one long call and one call per frame agree bit for
+// bit, with distinct sample values at every frame, chokes, stolen voices and a master gain.
+TEST(EngineVoices, MixingDoesNotDependOnTheCallSize) {
+    BankBuilder b;
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
+        std::vector<float> s;
+        const std::size_t frames = 300 + 257 * t;
+        for (std::size_t f = 0; f < frames; ++f) {
+            s.push_back(0.2f * std::sin(0.013f * static_cast<float>(f * (t + 1))));
+            s.push_back(0.1f * std::cos(0.029f * static_cast<float>(f + t)));
+        }
+        b.sound(t, {b.add(std::move(s))});
+    }
+    const auto bank = b.build();
+    // (frame, track) of each audition: open hats choked by later hats, 40 hits for 32 voices.
+    std::vector<std::pair<std::size_t, std::size_t>> hits;
+    for (std::size_t k = 0; k < 40; ++k) hits.push_back({k * 61 % 1500, (k * 7 + 4) % TRACK_COUNT});
+    std::sort(hits.begin(), hits.end());
+
+    auto play = [&](std::size_t call) {
+        EngineRig rig;
+        rig.send_bank(bank);
+        rig.send(EngineCommand::set_master(0.7f));
+        std::vector<float> out;
+        std::size_t next = 0;
+        for (std::size_t frame = 0; frame < 4000;) {
+            while (next < hits.size() && hits[next].first == frame) {
+                rig.send(EngineCommand::audition(hits[next].second, next % 3 != 0, false));
+                ++next;
+            }
+            const std::size_t until = next < hits.size() ? hits[next].first : 4000;
+            const std::size_t n = std::min(call, until - frame);
+            const auto part = rig.render(n);
+            out.insert(out.end(), part.begin(), part.end());
+            frame += n;
+        }
+        return out;
+    };
+    const auto whole = play(MAX_RENDER_FRAMES);
+    const auto per_frame = play(1);
+    ASSERT_EQ(whole.size(), per_frame.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(whole[i], per_frame[i]) << i;
+    EXPECT_NE(onsets(whole).size(), 0u);
 }
 
 TEST(EngineVoices, OldestVoicePrefersTheFirstOfEqualStamps) {
