@@ -2,7 +2,7 @@
 # checks that it exits 0 after writing DIR/shots/800x500/main.png of 800 x 500 pixels.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/data)
-execute_process(COMMAND ${PROGRAM} --data ${DIR}/data --shots ${DIR}/shots --size 800x500
+execute_process(COMMAND ${PROGRAM} --data ${DIR}/data --shots ${DIR}/shots --only main --size 800x500
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "exit code ${code}, wanted 0; standard error:\n${err}")

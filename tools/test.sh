@@ -13,13 +13,16 @@ configure() {  # configure DIR [cmake args...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
 }
+# Sanitizer builds: light optimisation and line tables only, which compiles much faster
+# and still gives sanitizer reports with file and line.
+SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
 
 echo "== plain build"
 configure build
 cmake --build build -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-configure build-asan -DPULSEWICK_SANITIZE=address -DPULSEWICK_BENCH=OFF
+configure build-asan -DPULSEWICK_SANITIZE=address -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 | tail -n 3
@@ -27,7 +30,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 tsan_targets=$( (ls tests/engine*_test.cpp tests/kitdata*_test.cpp 2>/dev/null || true) | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
 if [ -n "$tsan_targets" ]; then
   echo "== ThreadSanitizer: $tsan_targets"
-  configure build-tsan -DPULSEWICK_SANITIZE=thread -DPULSEWICK_BENCH=OFF
+  configure build-tsan -DPULSEWICK_SANITIZE=thread -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
   # shellcheck disable=SC2086
   cmake --build build-tsan -j "$jobs" --target $tsan_targets
   # Address-space randomisation off: newer kernels map memory where TSan cannot work.
@@ -38,7 +41,7 @@ fi
 
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   echo "== fuzzing the file readers, ${fuzz_seconds}s each"
-  CC=clang CXX=clang++ configure build-fuzz -DPULSEWICK_SANITIZE=fuzz -DPULSEWICK_BENCH=OFF
+  CC=clang CXX=clang++ configure build-fuzz -DPULSEWICK_SANITIZE=fuzz -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
   fuzz_targets=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
