@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "utf8.h"
 
 const std::string_view USAGE_TEXT =
@@ -125,6 +126,13 @@ std::variant<Options, CommandLineError> parse_command_line(std::span<const std::
     return options;
 }
 
+std::string usage_text() {
+    constexpr std::string_view APPDATA = "%APPDATA%";
+    std::string text(USAGE_TEXT);
+    text.replace(text.find(APPDATA), APPDATA.size(), platform::platform_text(APPDATA));
+    return text;
+}
+
 std::string command_line_error_text(const CommandLineError& error) {
-    return error.message + "\n\n" + std::string(USAGE_TEXT) + "\n";
+    return error.message + "\n\n" + usage_text() + "\n";
 }

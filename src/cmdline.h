@@ -33,8 +33,10 @@ struct CommandLineError {
     bool operator==(const CommandLineError&) const = default;
 };
 
-// The seven lines of the usage text, joined by line feeds, without a final line feed.
+// The seven lines of the usage text, joined by line feeds, without a final line feed, as
+// written for Windows; `usage_text` gives it with this platform's name of the settings folder.
 extern const std::string_view USAGE_TEXT;
+std::string usage_text();
 
 // The arguments not yet read; `args` excludes nothing, `next` is the first unread one.
 struct ArgCursor {

@@ -5,7 +5,7 @@ string(REPLACE "|" ";" args "${ARGS}")
 execute_process(COMMAND ${PROGRAM} ${args}
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(usage [==[pulsewick [--data FOLDER] [--size WxH] [--no-focus] [--shots FOLDER [--only NAME,NAME]] [--selftest FILE]
-  --data FOLDER    songs, kits and settings are in this folder (not in Documents and %APPDATA%)
+  --data FOLDER    songs, kits and settings are in this folder (not in Documents and ~/.config)
   --size WxH       the size of the window in pixels
   --shots FOLDER   take a picture of each screen and state into this folder, then quit
   --only NAMES     with --shots: only these screens

@@ -146,10 +146,17 @@ TEST(CommandLine, ErrorTextIsMessageBlankLineAndUsage) {
     const std::string text = command_line_error_text({"unknown option --help"});
     EXPECT_EQ(text.substr(0, 23), "unknown option --help\n\n");
     EXPECT_EQ(text.back(), '\n');
-    EXPECT_EQ(text.substr(23, text.size() - 24), USAGE_TEXT);
+    const std::string usage = usage_text();
+    EXPECT_EQ(text.substr(23, text.size() - 24), usage);
+    // The settings folder is named as this platform names it.
+#ifdef _WIN32
+    EXPECT_EQ(usage, USAGE_TEXT);
+#else
+    EXPECT_NE(usage.find("(not in Documents and ~/.config)"), std::string::npos);
+#endif
     // Seven lines; every description starts at the twentieth character.
     std::vector<std::string_view> lines;
-    std::string_view rest = USAGE_TEXT;
+    std::string_view rest = usage;
     for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos;
          rest.remove_prefix(nl + 1))
         lines.push_back(rest.substr(0, nl));
