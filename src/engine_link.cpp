@@ -4,7 +4,6 @@
 // Threads: everything here runs on the user-interface thread; the kit-loading thread
 // is started here and never joined.
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -38,6 +37,19 @@ float gain_curve(std::uint8_t percent) {
 
 EngineSendCache EngineSendCache::nothing_sent() {
     return EngineSendCache{};
+}
+
+std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
+                                            std::uint32_t device_rate) {
+    try {
+        // Detached: the App never waits for it; a result for a released channel is dropped.
+        std::thread(run_kit_loader, std::move(sender), std::move(progress), device_rate,
+                    std::span<const KitSample>(KIT_SAMPLES))
+            .detach();
+    } catch (const std::system_error& e) {
+        return fill_text("the kit-loading thread could not start: {}", e.what());
+    }
+    return std::nullopt;
 }
 
 AudioBackend& App::audio() const {
@@ -74,14 +86,11 @@ void App::open_audio() {
         auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
         kit_channel = std::move(receiver);
         kit_error.reset();
-        // Detached: the App never waits for it; a result for a released channel is dropped.
-        try {
-            std::thread(run_kit_loader, std::move(sender), kit_progress, o.sample_rate,
-                        std::span<const KitSample>(KIT_SAMPLES))
-                .detach();
-        } catch (const std::system_error&) {
-            std::cerr << "failed to spawn thread\n";
-            std::abort();
+        // A thread that cannot start is a failed conversion: the footer shows the error
+        // and no message will come, so the channel goes too.
+        if (auto failed = kit_thread_starter(std::move(sender), kit_progress, o.sample_rate)) {
+            kit_channel.reset();
+            kit_error = std::move(*failed);
         }
     }
     output = std::move(o);

@@ -330,6 +330,22 @@ TEST_F(OpenFixture, AMissingDeviceLeavesNoOutputAndTryAgainAsksAgain) {
     EXPECT_EQ(app.send_cache.master, 0.0f);  // the first sync sends master 0
 }
 
+TEST_F(OpenFixture, AKitThreadThatCannotStartIsAKitErrorNotACrash) {
+    app.kit_error = "an older error";
+    app.kit_thread_starter = [](KitSender, std::shared_ptr<KitProgress>,
+                                std::uint32_t) -> std::optional<std::string> {
+        return "the kit-loading thread could not start: no threads left";
+    };
+    app.open_audio();
+    ASSERT_TRUE(app.output.has_value());        // sound goes on without samples
+    EXPECT_FALSE(app.kit_channel.has_value());  // no message will come: no endless redraw
+    EXPECT_EQ(app.kit_error, "the kit-loading thread could not start: no threads left");
+    EXPECT_EQ(app.bank, nullptr);
+    app.sync_engine();
+    EXPECT_FALSE(app.send_cache.bank_sent);
+    EXPECT_TRUE(app.dialogs.empty());
+}
+
 TEST_F(OpenFixture, WithoutADefaultDeviceTheDialogNamesTheDefaultDevice) {
     backend.devices.clear();
     backend.default_device.reset();
