@@ -3,6 +3,7 @@
 // displays read back from the engine's status.
 // Threads: everything here runs on the user-interface thread; the kit-loading thread
 // is started here and never joined.
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <system_error>
@@ -234,11 +235,14 @@ std::pair<std::string, bool> App::audio_status() const {
     std::string name = output->device_name;
     if (utf8_length(name) >= 35) name = utf8_prefix(name, 33) + "\u2026";
     const float khz = static_cast<float>(rate) / 1000.0f;
-    // One decimal when the rate has a fraction of a kHz (44.1), none otherwise (48).
+    // One decimal when the rate has a fraction of a kHz (44.1), none otherwise (48). The
+    // decimal is that of the f32 value itself (22050 Hz is 22.049999 kHz, so 22.0):
+    // scaling by ten first would round it twice.
     std::string khz_text = to_text(static_cast<std::uint64_t>(khz));
     if (khz != std::floor(khz)) {
-        const auto tenths = static_cast<std::uint64_t>(std::round(khz * 10.0f));
-        khz_text = to_text(tenths / 10) + "." + to_text(tenths % 10);
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, khz, std::chars_format::fixed, 1);
+        khz_text.assign(text, end.ptr);
     }
     const float ms =
         rate == 0 ? 0.0f : static_cast<float>(settings.buffer) * 1000.0f / static_cast<float>(rate);
