@@ -2,6 +2,8 @@
 // status block, with the test taking the engine's place at the other end of the rings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app.h"
 #include "fake_audio_backend.h"
 
@@ -101,6 +103,66 @@ TEST_F(LinkFixture, AFullRingRepeatsTheSongOnTheNextFrame) {
     EXPECT_EQ(songs.back()->sections[1].cells[1], 2);
     EXPECT_EQ(sent[1].mask, 1u << 3);
 }
+
+// Each change reaches the engine as exactly the command that carries it, also when the
+// ring was full at first; what the engine does not play (names, types) sends nothing.
+struct ChangeCase {
+    const char* name;
+    void (*change)(App&);
+    std::vector<EngineCommandKind> sent;
+};
+
+class SyncChanges : public LinkFixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(SyncChanges, SendOnlyWhatChangedAndRepeatUntilItGetsThrough) {
+    const ChangeCase& c = GetParam();
+    app.sync_engine();
+    drain();
+    fill_ring();
+    c.change(app);
+    app.sync_engine();  // nothing fits
+    drain();
+    app.sync_engine();
+    EXPECT_EQ(kinds(drain()), c.sent) << c.name;
+    app.sync_engine();
+    EXPECT_TRUE(drain().empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SyncChanges,
+    ::testing::Values(
+        ChangeCase{"tempo", [](App& a) { a.song.tempo += 1; }, {EngineCommandKind::SetSong}},
+        ChangeCase{"swing", [](App& a) { a.song.swing = 66; }, {EngineCommandKind::SetSong}},
+        ChangeCase{
+            "bars", [](App& a) { a.song.sections[2].bars = 7; }, {EngineCommandKind::SetSong}},
+        ChangeCase{"step",
+                   [](App& a) { a.song.sections[4].steps[9][15] = StepValue::Hit; },
+                   {EngineCommandKind::SetSong}},
+        ChangeCase{"section-added",
+                   [](App& a) { a.song.sections.push_back(a.song.sections[0]); },
+                   {EngineCommandKind::SetSong}},
+        ChangeCase{
+            "volume", [](App& a) { a.song.tracks[5].volume = 81; }, {EngineCommandKind::SetTracks}},
+        ChangeCase{
+            "sound", [](App& a) { a.song.tracks[0].sound += 1; }, {EngineCommandKind::SetTracks}},
+        ChangeCase{
+            "mute", [](App& a) { a.song.tracks[9].mute = true; }, {EngineCommandKind::SetMute}},
+        ChangeCase{
+            "solo", [](App& a) { a.song.tracks[2].solo = true; }, {EngineCommandKind::SetSolo}},
+        ChangeCase{
+            "master", [](App& a) { a.settings.master = 79; }, {EngineCommandKind::SetMaster}},
+        ChangeCase{"names-and-types",
+                   [](App& a) {
+                       a.song.name = "Renamed";
+                       a.song.sections[1].name = "Hook";
+                       a.song.sections[1].kind = SectionType::Bridge;
+                   },
+                   {}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), '-', '_');
+        return n;
+    });
 
 TEST_F(LinkFixture, SingleCommandsAreDroppedWhenTheRingIsFull) {
     app.sync_engine();
