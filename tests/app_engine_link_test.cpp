@@ -267,6 +267,26 @@ TEST_F(LinkFixture, FrameFollowsThePlayheadAndTheSongEnd) {
     EXPECT_EQ(app.status, "The song ended. Play starts it again from the first section.");
 }
 
+TEST_F(LinkFixture, ACueTheEngineNoLongerHoldsIsDroppedAfterAMoment) {
+    struct Case {
+        double elapsed;
+        std::int32_t queued;
+        bool kept;
+    };
+    for (const Case c : {Case{0.2, -1, true}, Case{0.31, 4, true}, Case{0.31, -1, false}}) {
+        app.playing = true;
+        app.now = 10.0;
+        app.output->status->position.store(POSITION_STEPS | (1u << 16));
+        app.select_section(4);
+        ASSERT_EQ(app.cue, std::optional<std::uint64_t>(4));
+        app.output->status->queued_section.store(c.queued);
+        FrameContext ctx = frame_at(10.0 + c.elapsed);
+        app.update(ctx);
+        EXPECT_EQ(app.cue.has_value(), c.kept) << c.elapsed << " " << c.queued;
+        EXPECT_TRUE(app.playing);
+    }
+}
+
 TEST_F(LinkFixture, FixedDisplayShowsItsOwnMeterAndSpaceReturnsToLive) {
     app.display = DisplayState::fixed_playing(2, 0, 2, {0.1764f, 0.1296f});
     app.output->status->peak_left.store(std::bit_cast<std::uint32_t>(0.9f));
