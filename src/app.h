@@ -51,6 +51,13 @@ struct EngineSendCache {
     static EngineSendCache nothing_sent();
 };
 
+// Starts the kit-loading thread, detached; the error text when the thread cannot start
+// (the sender is then dropped unused).
+std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
+                                            std::uint32_t device_rate);
+using KitThreadStarter = std::optional<std::string> (*)(KitSender, std::shared_ptr<KitProgress>,
+                                                        std::uint32_t);
+
 struct App : WindowApp {
     // ---- Song and editing
     Song song;
@@ -93,6 +100,7 @@ struct App : WindowApp {
     std::shared_ptr<KitProgress> kit_progress = std::make_shared<KitProgress>(0);
     std::shared_ptr<const SampleBank> bank;
     std::optional<std::string> kit_error;
+    KitThreadStarter kit_thread_starter = start_kit_thread;  // tests: one that fails
     EngineSendCache send_cache;
 
     // ---- Playback as far as the App knows

@@ -148,8 +148,9 @@ void App::update(FrameContext& ctx) {
         if (c > cpu_max) cpu_max = c;  // a NaN leaves the maximum
         cpu_frames += 1;
     }
-    // The interface is drawn at one pixel per point; Layout does the scaling.
-    if (std::abs(ctx_pixels_per_point(ctx) - 1.0f) > 0.001f) ctx.pixels_per_point = 1.0f;
+    // The interface is drawn at one pixel per point; Layout does the scaling. The window
+    // takes the new value from the next frame on.
+    if (std::abs(ctx_pixels_per_point(ctx) - 1.0f) > 0.001f) ctx_set_pixels_per_point(ctx, 1.0f);
     frame_count += 1;
     const auto [time, dt] = ctx_frame_time(ctx);
     now = time;

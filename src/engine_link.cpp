@@ -3,8 +3,8 @@
 // displays read back from the engine's status.
 // Threads: everything here runs on the user-interface thread; the kit-loading thread
 // is started here and never joined.
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <system_error>
 #include <thread>
@@ -38,6 +38,19 @@ float gain_curve(std::uint8_t percent) {
 
 EngineSendCache EngineSendCache::nothing_sent() {
     return EngineSendCache{};
+}
+
+std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
+                                            std::uint32_t device_rate) {
+    try {
+        // Detached: the App never waits for it; a result for a released channel is dropped.
+        std::thread(run_kit_loader, std::move(sender), std::move(progress), device_rate,
+                    std::span<const KitSample>(KIT_SAMPLES))
+            .detach();
+    } catch (const std::system_error& e) {
+        return fill_text("the kit-loading thread could not start: {}", e.what());
+    }
+    return std::nullopt;
 }
 
 AudioBackend& App::audio() const {
@@ -74,14 +87,11 @@ void App::open_audio() {
         auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
         kit_channel = std::move(receiver);
         kit_error.reset();
-        // Detached: the App never waits for it; a result for a released channel is dropped.
-        try {
-            std::thread(run_kit_loader, std::move(sender), kit_progress, o.sample_rate,
-                        std::span<const KitSample>(KIT_SAMPLES))
-                .detach();
-        } catch (const std::system_error&) {
-            std::cerr << "failed to spawn thread\n";
-            std::abort();
+        // A thread that cannot start is a failed conversion: the footer shows the error
+        // and no message will come, so the channel goes too.
+        if (auto failed = kit_thread_starter(std::move(sender), kit_progress, o.sample_rate)) {
+            kit_channel.reset();
+            kit_error = std::move(*failed);
         }
     }
     output = std::move(o);
@@ -225,11 +235,14 @@ std::pair<std::string, bool> App::audio_status() const {
     std::string name = output->device_name;
     if (utf8_length(name) >= 35) name = utf8_prefix(name, 33) + "\u2026";
     const float khz = static_cast<float>(rate) / 1000.0f;
-    // One decimal when the rate has a fraction of a kHz (44.1), none otherwise (48).
+    // One decimal when the rate has a fraction of a kHz (44.1), none otherwise (48). The
+    // decimal is that of the f32 value itself (22050 Hz is 22.049999 kHz, so 22.0):
+    // scaling by ten first would round it twice.
     std::string khz_text = to_text(static_cast<std::uint64_t>(khz));
     if (khz != std::floor(khz)) {
-        const auto tenths = static_cast<std::uint64_t>(std::round(khz * 10.0f));
-        khz_text = to_text(tenths / 10) + "." + to_text(tenths % 10);
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, khz, std::chars_format::fixed, 1);
+        khz_text.assign(text, end.ptr);
     }
     const float ms =
         rate == 0 ? 0.0f : static_cast<float>(settings.buffer) * 1000.0f / static_cast<float>(rate);

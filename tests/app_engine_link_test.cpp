@@ -2,6 +2,8 @@
 // status block, with the test taking the engine's place at the other end of the rings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app.h"
 #include "fake_audio_backend.h"
 
@@ -101,6 +103,66 @@ TEST_F(LinkFixture, AFullRingRepeatsTheSongOnTheNextFrame) {
     EXPECT_EQ(songs.back()->sections[1].cells[1], 2);
     EXPECT_EQ(sent[1].mask, 1u << 3);
 }
+
+// Each change reaches the engine as exactly the command that carries it, also when the
+// ring was full at first; what the engine does not play (names, types) sends nothing.
+struct ChangeCase {
+    const char* name;
+    void (*change)(App&);
+    std::vector<EngineCommandKind> sent;
+};
+
+class SyncChanges : public LinkFixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(SyncChanges, SendOnlyWhatChangedAndRepeatUntilItGetsThrough) {
+    const ChangeCase& c = GetParam();
+    app.sync_engine();
+    drain();
+    fill_ring();
+    c.change(app);
+    app.sync_engine();  // nothing fits
+    drain();
+    app.sync_engine();
+    EXPECT_EQ(kinds(drain()), c.sent) << c.name;
+    app.sync_engine();
+    EXPECT_TRUE(drain().empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SyncChanges,
+    ::testing::Values(
+        ChangeCase{"tempo", [](App& a) { a.song.tempo += 1; }, {EngineCommandKind::SetSong}},
+        ChangeCase{"swing", [](App& a) { a.song.swing = 66; }, {EngineCommandKind::SetSong}},
+        ChangeCase{
+            "bars", [](App& a) { a.song.sections[2].bars = 7; }, {EngineCommandKind::SetSong}},
+        ChangeCase{"step",
+                   [](App& a) { a.song.sections[4].steps[9][15] = StepValue::Hit; },
+                   {EngineCommandKind::SetSong}},
+        ChangeCase{"section-added",
+                   [](App& a) { a.song.sections.push_back(a.song.sections[0]); },
+                   {EngineCommandKind::SetSong}},
+        ChangeCase{
+            "volume", [](App& a) { a.song.tracks[5].volume = 81; }, {EngineCommandKind::SetTracks}},
+        ChangeCase{
+            "sound", [](App& a) { a.song.tracks[0].sound += 1; }, {EngineCommandKind::SetTracks}},
+        ChangeCase{
+            "mute", [](App& a) { a.song.tracks[9].mute = true; }, {EngineCommandKind::SetMute}},
+        ChangeCase{
+            "solo", [](App& a) { a.song.tracks[2].solo = true; }, {EngineCommandKind::SetSolo}},
+        ChangeCase{
+            "master", [](App& a) { a.settings.master = 79; }, {EngineCommandKind::SetMaster}},
+        ChangeCase{"names-and-types",
+                   [](App& a) {
+                       a.song.name = "Renamed";
+                       a.song.sections[1].name = "Hook";
+                       a.song.sections[1].kind = SectionType::Bridge;
+                   },
+                   {}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        std::replace(n.begin(), n.end(), '-', '_');
+        return n;
+    });
 
 TEST_F(LinkFixture, SingleCommandsAreDroppedWhenTheRingIsFull) {
     app.sync_engine();
@@ -205,6 +267,26 @@ TEST_F(LinkFixture, FrameFollowsThePlayheadAndTheSongEnd) {
     EXPECT_EQ(app.status, "The song ended. Play starts it again from the first section.");
 }
 
+TEST_F(LinkFixture, ACueTheEngineNoLongerHoldsIsDroppedAfterAMoment) {
+    struct Case {
+        double elapsed;
+        std::int32_t queued;
+        bool kept;
+    };
+    for (const Case c : {Case{0.2, -1, true}, Case{0.31, 4, true}, Case{0.31, -1, false}}) {
+        app.playing = true;
+        app.now = 10.0;
+        app.output->status->position.store(POSITION_STEPS | (1u << 16));
+        app.select_section(4);
+        ASSERT_EQ(app.cue, std::optional<std::uint64_t>(4));
+        app.output->status->queued_section.store(c.queued);
+        FrameContext ctx = frame_at(10.0 + c.elapsed);
+        app.update(ctx);
+        EXPECT_EQ(app.cue.has_value(), c.kept) << c.elapsed << " " << c.queued;
+        EXPECT_TRUE(app.playing);
+    }
+}
+
 TEST_F(LinkFixture, FixedDisplayShowsItsOwnMeterAndSpaceReturnsToLive) {
     app.display = DisplayState::fixed_playing(2, 0, 2, {0.1764f, 0.1296f});
     app.output->status->peak_left.store(std::bit_cast<std::uint32_t>(0.9f));
@@ -239,6 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, AudioStatus,
     ::testing::Values(StatusCase{44100, 480, "Speakers", "Audio: Speakers, 44.1 kHz, 11 ms"},
                       StatusCase{48000, 480, "Speakers", "Audio: Speakers, 48 kHz, 10 ms"},
+                      StatusCase{22050, 480, "Speakers", "Audio: Speakers, 22.0 kHz, 22 ms"},
+                      StatusCase{11025, 256, "Speakers", "Audio: Speakers, 11.0 kHz, 23 ms"},
+                      StatusCase{88200, 1024, "Speakers", "Audio: Speakers, 88.2 kHz, 12 ms"},
+                      StatusCase{96000, 1024, "Speakers", "Audio: Speakers, 96 kHz, 11 ms"},
                       StatusCase{48000, 480, std::string(34, 'a'),
                                  "Audio: " + std::string(34, 'a') + ", 48 kHz, 10 ms"},
                       StatusCase{48000, 480, std::string(35, 'b'),
@@ -328,6 +414,22 @@ TEST_F(OpenFixture, AMissingDeviceLeavesNoOutputAndTryAgainAsksAgain) {
     ASSERT_EQ(app.dialogs.size(), 1u);
     ASSERT_TRUE(app.output.has_value());
     EXPECT_EQ(app.send_cache.master, 0.0f);  // the first sync sends master 0
+}
+
+TEST_F(OpenFixture, AKitThreadThatCannotStartIsAKitErrorNotACrash) {
+    app.kit_error = "an older error";
+    app.kit_thread_starter = [](KitSender, std::shared_ptr<KitProgress>,
+                                std::uint32_t) -> std::optional<std::string> {
+        return "the kit-loading thread could not start: no threads left";
+    };
+    app.open_audio();
+    ASSERT_TRUE(app.output.has_value());        // sound goes on without samples
+    EXPECT_FALSE(app.kit_channel.has_value());  // no message will come: no endless redraw
+    EXPECT_EQ(app.kit_error, "the kit-loading thread could not start: no threads left");
+    EXPECT_EQ(app.bank, nullptr);
+    app.sync_engine();
+    EXPECT_FALSE(app.send_cache.bank_sent);
+    EXPECT_TRUE(app.dialogs.empty());
 }
 
 TEST_F(OpenFixture, WithoutADefaultDeviceTheDialogNamesTheDefaultDevice) {

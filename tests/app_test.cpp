@@ -360,6 +360,20 @@ TEST_F(AppFixture, SecondFrameResizesTheWindowOutsidePictureMode) {
     EXPECT_EQ(*window.size_request, (WindowSize{1024.0f, 640.0f}));
 }
 
+TEST_F(AppFixture, ThePixelsPerPointAreAskedBackToOne) {
+    struct Case {
+        float current;
+        std::optional<float> asked;
+    };
+    for (const Case c : {Case{2.0f, 1.0f}, Case{1.5f, 1.0f}, Case{0.5f, 1.0f},
+                         Case{1.0005f, std::nullopt}, Case{1.0f, std::nullopt}}) {
+        FrameContext& ctx = window.next(1.0 / 60.0, {});
+        ctx.pixels_per_point = c.current;
+        app.update(ctx);
+        EXPECT_EQ(ctx.requests.pixels_per_point, c.asked) << c.current;
+    }
+}
+
 TEST_F(AppFixture, RepaintPolicyAndStatusExpiry) {
     frame();
     EXPECT_EQ(repaint_after(), 0.25);
