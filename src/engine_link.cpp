@@ -282,6 +282,7 @@ std::optional<std::array<std::uint64_t, 3>> App::playhead_display() const {
 }
 
 bool App::track_silent(std::uint64_t k) const {
+    if (k >= TRACK_COUNT) return true;  // no such track: nothing of it sounds
     if (song.tracks[k].mute) return true;
     bool any_solo = false;
     for (const Track& t : song.tracks) any_solo = any_solo || t.solo;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "shots.h"
+#include "test_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -64,24 +65,6 @@ struct FakeWindow {
         }
         return keys;
     }
-};
-
-class TempFolder {
-  public:
-    TempFolder() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("pulsewick-app-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
 };
 
 // An App as App::create builds it, without a window and without audio output.
@@ -315,6 +298,8 @@ TEST_F(AppFixture, MuteAndSoloMarkDirtyWithoutUndo) {
     EXPECT_TRUE(app.track_silent(4));
     EXPECT_TRUE(app.track_silent(2));
     EXPECT_FALSE(app.track_silent(0));
+    EXPECT_TRUE(app.track_silent(10));  // past the ten tracks
+    EXPECT_TRUE(app.track_silent(255));
 }
 
 TEST_F(AppFixture, TrackActionsBeyondTheTenTracksDoNothing) {
