@@ -71,6 +71,17 @@ TEST(ShotNames, FilterKeepsTableOrderAndIgnoresUnknownNames) {
     EXPECT_TRUE(filter_shot_names({"Main", " main"}).empty());
 }
 
+TEST(ShortestFloat, DigitsWithoutAnExponent) {
+    const std::pair<float, std::string_view> cases[] = {
+        {1366.0f, "1366"},     {1000.5f, "1000.5"},
+        {1.25f, "1.25"},       {0.1f, "0.1"},
+        {100000.0f, "100000"}, {3000000.0f, "3000000"},
+        {0.0001f, "0.0001"},   {1e20f, "100000000000000000000"},
+        {0.0f, "0"},           {-2.5f, "-2.5"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(shortest_float(value), text) << text;
+}
+
 TEST(ExampleSongs, SectionsTempoAndSounds) {
     const Song psych = psych_shuffle_song();
     ASSERT_EQ(psych.sections.size(), 7u);
