@@ -35,7 +35,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options)
     app->song = demo_song();
     app->builtin = true;
     app->selected = 1;
-    app->layout = Layout::compute(1366.0f, 768.0f, 8);
+    app->layout = Layout::compute(1366.0f, 768.0f, app->song.sections.size());
     app->selftest = options.selftest;
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
