@@ -71,10 +71,25 @@ std::string file_error(const fs::path& path, int code) {
 
 // ---- Settings file text -------------------------------------------------------------
 
+// Bytes that are not UTF-8 are written as U+FFFD: the reader rejects them, and
+// one such byte in the device name would cost every setting at the next start.
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     out.push_back('"');
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char decoded = decode_utf8(text, i);
+        const char ch = text[i];
+        if (!decoded.code) {
+            out += "\xEF\xBF\xBD";
+            i += decoded.size;
+            continue;
+        }
+        if (decoded.size > 1) {
+            out.append(text.substr(i, decoded.size));
+            i += decoded.size;
+            continue;
+        }
+        ++i;
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"':

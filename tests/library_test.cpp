@@ -131,6 +131,20 @@ TEST(SettingsTest, WritesTheExactLayout) {
               "  \"buffer\": 4294967295,\n  \"master\": 255,\n  \"count_in\": 2\n}");
     save_settings(s, tmp / "settings.json");
     EXPECT_EQ(load_settings(tmp / "settings.json"), s);
+
+    // A device name with bytes that are not UTF-8 still gives a readable file.
+    const std::pair<std::string, std::string> devices[] = {
+        {"Card \xFF\xFE", "Card \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Cut \xE2\x82", "Cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC3\xA9\xF0\x9F\x8E\xB5", "\xC3\xA9\xF0\x9F\x8E\xB5"},
+    };
+    for (const auto& [written, read] : devices) {
+        Settings odd = s;
+        odd.device = written;
+        save_settings(odd, tmp / "settings.json");
+        odd.device = read;
+        EXPECT_EQ(load_settings(tmp / "settings.json"), odd) << written;
+    }
 }
 
 TEST(SettingsTest, ReaderAcceptsAndRejects) {
