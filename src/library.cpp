@@ -71,10 +71,25 @@ std::string file_error(const fs::path& path, int code) {
 
 // ---- Settings file text -------------------------------------------------------------
 
+// Bytes that are not UTF-8 are written as U+FFFD: the reader rejects them, and
+// one such byte in the device name would cost every setting at the next start.
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     out.push_back('"');
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char decoded = decode_utf8(text, i);
+        const char ch = text[i];
+        if (!decoded.code) {
+            out += "\xEF\xBF\xBD";
+            i += decoded.size;
+            continue;
+        }
+        if (decoded.size > 1) {
+            out.append(text.substr(i, decoded.size));
+            i += decoded.size;
+            continue;
+        }
+        ++i;
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"':
@@ -229,7 +244,7 @@ std::vector<JsonFile> list_json_files(const fs::path& folder) {
     fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
-        if (!has_json_extension(path.filename().native())) continue;
+        if (!has_json_extension(platform::display_path(path.filename()))) continue;
         // Only regular files are read: a FIFO, device or folder named x.json is passed over.
         auto file = platform::read_regular_file(path);
         if (!file || !is_valid_utf8(file->bytes)) continue;
@@ -321,7 +336,8 @@ std::string file_stem_for_song_name(std::string_view name) {
 }
 
 fs::path join_file_name(const fs::path& folder, std::string name) {
-    return folder / std::move(name);
+    // The name is UTF-8; as a plain string, Windows would read it in the ANSI code page.
+    return folder / fs::path(std::u8string(name.begin(), name.end()));
 }
 
 std::optional<std::string> save_song(const DataFolder& data, const Song& song) {

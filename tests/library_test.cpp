@@ -131,6 +131,20 @@ TEST(SettingsTest, WritesTheExactLayout) {
               "  \"buffer\": 4294967295,\n  \"master\": 255,\n  \"count_in\": 2\n}");
     save_settings(s, tmp / "settings.json");
     EXPECT_EQ(load_settings(tmp / "settings.json"), s);
+
+    // A device name with bytes that are not UTF-8 still gives a readable file.
+    const std::pair<std::string, std::string> devices[] = {
+        {"Card \xFF\xFE", "Card \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Cut \xE2\x82", "Cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC3\xA9\xF0\x9F\x8E\xB5", "\xC3\xA9\xF0\x9F\x8E\xB5"},
+    };
+    for (const auto& [written, read] : devices) {
+        Settings odd = s;
+        odd.device = written;
+        save_settings(odd, tmp / "settings.json");
+        odd.device = read;
+        EXPECT_EQ(load_settings(tmp / "settings.json"), odd) << written;
+    }
 }
 
 TEST(SettingsTest, ReaderAcceptsAndRejects) {
@@ -278,6 +292,9 @@ TEST(FileNameTest, CleaningAndStems) {
     EXPECT_EQ(join_file_name("/songs", "a.json"), "/songs/a.json");
     EXPECT_EQ(join_file_name("/songs/", "a.json"), "/songs/a.json");
     EXPECT_EQ(join_file_name("", "a.json"), "a.json");
+    // Names are UTF-8 and stay byte for byte, also where they are not valid UTF-8.
+    EXPECT_EQ(join_file_name("/songs", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xFF.json").native(),
+              "/songs/Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xFF.json");
 }
 
 // ---- Songs library --------------------------------------------------------------------------
@@ -322,9 +339,10 @@ TEST_F(LibraryTest, ListsJsonFilesOnlyNewestFirstThenByName) {
     write_song("B.json", song_text("B"), 1000);
     write_song("a b.json", song_text("AB"), 1000);
     write_song("a.json.json", song_text("AA"), 1000);
+    write_song("\xC3\xA9\xFF.Json", song_text("Odd bytes"), 500);  // not valid UTF-8: listed
     EXPECT_EQ(file_names(scan_library(data)),
               (std::vector<std::string>{"-", "-", "b.JSON", "a.json", "B.json", "a b.json",
-                                        "a.json.json", "d.e.json"}));
+                                        "a.json.json", "d.e.json", "\xC3\xA9\xFF.Json"}));
 }
 
 TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -251,6 +253,30 @@ TEST(PlatformWrite, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(create_error, EFBIG);
     EXPECT_EQ(read_text(path), "the old song");
     // Neither the temporary file nor the reserved new name stays behind.
+    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"song.json"});
+}
+
+// A file the user made read-only is never replaced, though the rename that
+// replaces it needs only the folder's permission. Root may write anything, so
+// the write runs in a child process as an ordinary user.
+TEST(PlatformWrite, ReadOnlyFileIsNotReplaced) {
+    TempFolder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+    const fs::path path = tmp / "song.json";
+    write_text(path, "the protected song");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        const int replace = platform::write_file_atomically(path, "new", WriteMode::Replace);
+        ::_exit(replace == EACCES ? 0 : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(path), "the protected song");
     EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"song.json"});
 }
 

@@ -81,7 +81,7 @@ std::optional<RegularFile> read_regular_file(const std::filesystem::path& path);
 
 // How write_file_atomically treats an existing file at the path.
 enum class WriteMode {
-    Replace,    // replace its content
+    Replace,    // replace its content (a read-only file refuses, as to a plain write)
     CreateNew,  // fail with file_exists_error() instead
 };
 

@@ -332,6 +332,10 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
             }
         }
         has_old = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+        // The rename below needs only the folder's permission; a file the user
+        // made read-only must refuse the write as a plain write would.
+        if (has_old && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return last_error();
     }
     auto give_up = [&](int error) {
         if (mode == WriteMode::CreateNew) ::unlink(path.c_str());
