@@ -45,6 +45,22 @@ TEST(Colours, DimPalette) {
     for (Colour c : out) EXPECT_EQ(c, rgb(0x1b273e));  // opaque whatever the input's alpha
 }
 
+TEST(Colours, HighlightAlpha) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},
+        {1.0f, 255},
+        {0.35f, 89},
+        {89.0f / 255.0f, 89},
+        {13.0f / 255.0f, 13},
+        {-0.5f, 0},
+        {7.0f, 255},
+        {nan, 0},
+        {std::numeric_limits<float>::infinity(), 255},
+    };
+    for (auto [opacity, want] : cases) EXPECT_EQ(highlight_alpha(opacity), want) << opacity;
+}
+
 TEST(Colours, KeyCellStates) {
     struct Case {
         Response flags;
