@@ -88,7 +88,9 @@ void fill_convex(const Painter& p, std::span<const Point> points, Colour colour)
 }
 
 void fill_circle(const Painter& p, Point centre, float radius, Colour colour) {
-    if (!p.list) return;
+    // The toolkit turns the radius into an index of its segment-count table: a radius
+    // that is not a finite number would read far outside it.
+    if (!p.list || !(radius > 0.0f) || !std::isfinite(radius)) return;
     p.list->AddCircleFilled(v(centre), radius, colour);
 }
 

@@ -390,6 +390,26 @@ class WidgetFrame : public testing::Test {
     std::optional<std::string> hint;
 };
 
+TEST_F(WidgetFrame, CirclesOfEveryRadiusAreSafe) {
+    const Painter p = begin();
+    const struct {
+        float radius;
+        bool drawn;
+    } cases[] = {
+        {3.5f, true},
+        {0.0f, false},
+        {-2.0f, false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
+        {std::numeric_limits<float>::infinity(), false},
+    };
+    for (const auto& c : cases) {
+        const int before = p.list->VtxBuffer.Size;
+        fill_circle(p, {40, 40}, c.radius, AMBER);
+        EXPECT_EQ(p.list->VtxBuffer.Size > before, c.drawn) << c.radius;
+    }
+    end();
+}
+
 TEST_F(WidgetFrame, DisabledToolShowsItsHintButNeverClicks) {
     const Rect undo{450, 8, 514, 36};
     for (const UiInput& in :
