@@ -88,8 +88,15 @@ void fill_convex(const Painter& p, std::span<const Point> points, Colour colour)
 }
 
 void fill_circle(const Painter& p, Point centre, float radius, Colour colour) {
-    if (!p.list) return;
+    // The toolkit turns the radius into an index of its segment-count table: a radius
+    // that is not a finite number would read far outside it.
+    if (!p.list || !(radius > 0.0f) || !std::isfinite(radius)) return;
     p.list->AddCircleFilled(v(centre), radius, colour);
+}
+
+std::uint8_t highlight_alpha(float opacity) {
+    // std::clamp passes a NaN through; channel() turns it into 0.
+    return channel(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
 }
 
 void paint_rounded_cell(const Painter& p, Rect r, float scale, Colour fill, Colour stroke,
@@ -97,10 +104,8 @@ void paint_rounded_cell(const Painter& p, Rect r, float scale, Colour fill, Colo
     const float radius = design_length(5, scale);
     fill_rect(p, r, radius, fill);
     stroke_rect(p, r, radius, 1.0f, stroke);
-    const auto a =
-        static_cast<std::uint8_t>(std::round(std::clamp(highlight, 0.0f, 1.0f) * 255.0f));
     line(p, {r.min_x + radius, r.min_y + 1.5f}, {r.max_x - radius, r.min_y + 1.5f}, 1.0f,
-         white_alpha(a));
+         white_alpha(highlight_alpha(highlight)));
 }
 
 KeyCellLook key_cell_look(const Response& flags, bool selected, bool enabled) {

@@ -64,6 +64,8 @@ void fill_circle(const Painter& p, Point centre, float radius, Colour colour);
 
 // ---- Cells ----------------------------------------------------------------------------------
 
+// The alpha of a highlight of opacity 0..1 (clamped; 0 when not a number).
+std::uint8_t highlight_alpha(float opacity);
 // A cell with corner radius u(5), a 1 pixel stroke inside it and a highlight line along
 // its top in white at opacity `highlight` (0..1).
 void paint_rounded_cell(const Painter& p, Rect r, float scale, Colour fill, Colour stroke,

@@ -45,6 +45,22 @@ TEST(Colours, DimPalette) {
     for (Colour c : out) EXPECT_EQ(c, rgb(0x1b273e));  // opaque whatever the input's alpha
 }
 
+TEST(Colours, HighlightAlpha) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},
+        {1.0f, 255},
+        {0.35f, 89},
+        {89.0f / 255.0f, 89},
+        {13.0f / 255.0f, 13},
+        {-0.5f, 0},
+        {7.0f, 255},
+        {nan, 0},
+        {std::numeric_limits<float>::infinity(), 255},
+    };
+    for (auto [opacity, want] : cases) EXPECT_EQ(highlight_alpha(opacity), want) << opacity;
+}
+
 TEST(Colours, KeyCellStates) {
     struct Case {
         Response flags;
@@ -373,6 +389,26 @@ class WidgetFrame : public testing::Test {
     Pointer pointer;
     std::optional<std::string> hint;
 };
+
+TEST_F(WidgetFrame, CirclesOfEveryRadiusAreSafe) {
+    const Painter p = begin();
+    const struct {
+        float radius;
+        bool drawn;
+    } cases[] = {
+        {3.5f, true},
+        {0.0f, false},
+        {-2.0f, false},
+        {std::numeric_limits<float>::quiet_NaN(), false},
+        {std::numeric_limits<float>::infinity(), false},
+    };
+    for (const auto& c : cases) {
+        const int before = p.list->VtxBuffer.Size;
+        fill_circle(p, {40, 40}, c.radius, AMBER);
+        EXPECT_EQ(p.list->VtxBuffer.Size > before, c.drawn) << c.radius;
+    }
+    end();
+}
 
 TEST_F(WidgetFrame, DisabledToolShowsItsHintButNeverClicks) {
     const Rect undo{450, 8, 514, 36};
