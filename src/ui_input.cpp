@@ -3,39 +3,6 @@
 #include <cmath>
 #include <limits>
 
-void ClickTracker::press(std::size_t button, Point at) {
-    if (button >= POINTER_BUTTONS) return;
-    Button& b = buttons_[button];
-    b.held = true;
-    b.may_click = true;
-    b.press_at = at;
-}
-
-void ClickTracker::moved(Point to) {
-    for (Button& b : buttons_)
-        if (b.held && std::hypot(to.x - b.press_at.x, to.y - b.press_at.y) > CLICK_DISTANCE)
-            b.may_click = false;
-}
-
-ClickTracker::Release ClickTracker::release(std::size_t button, double time, Point at) {
-    if (button >= POINTER_BUTTONS) return {};
-    Button& b = buttons_[button];
-    if (!b.held) return {};
-    b.held = false;
-    moved(at);
-    Release r;
-    r.click = b.may_click && std::hypot(at.x - b.press_at.x, at.y - b.press_at.y) <= CLICK_DISTANCE;
-    if (!r.click) return r;
-    // A third quick click starts a new pair rather than making a second double click.
-    r.double_click =
-        b.last_click_time && !b.last_was_double && time - *b.last_click_time <= DOUBLE_CLICK_TIME &&
-        std::hypot(at.x - b.last_click_at.x, at.y - b.last_click_at.y) <= CLICK_DISTANCE;
-    b.last_click_time = time;
-    b.last_click_at = at;
-    b.last_was_double = r.double_click;
-    return r;
-}
-
 // ---- Ids ---------------------------------------------------------------------------------
 
 void IdBuilder::bytes(const void* data, std::size_t size) {

@@ -34,35 +34,6 @@ struct UiInput {
     bool any_pressed() const { return pressed[0] || pressed[1] || pressed[2]; }
 };
 
-// Decides which releases are clicks and which clicks are double clicks, for the input
-// glue: a click is a release within CLICK_DISTANCE of its press (the pointer never left
-// that circle while held); a double click is a click that ends within DOUBLE_CLICK_TIME
-// of the previous click of the same button, and near it.
-class ClickTracker {
-  public:
-    static constexpr float CLICK_DISTANCE = 6.0f;
-    static constexpr double DOUBLE_CLICK_TIME = 0.3;
-
-    struct Release {
-        bool click = false;
-        bool double_click = false;
-    };
-    void press(std::size_t button, Point at);
-    void moved(Point to);
-    Release release(std::size_t button, double time, Point at);
-
-  private:
-    struct Button {
-        bool held = false;
-        bool may_click = false;
-        Point press_at;
-        std::optional<double> last_click_time;
-        Point last_click_at;
-        bool last_was_double = false;
-    };
-    std::array<Button, POINTER_BUTTONS> buttons_{};
-};
-
 // ---- Widget ids ----------------------------------------------------------------------
 
 // Identifies a widget from frame to frame; 0 is no widget.

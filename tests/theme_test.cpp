@@ -229,32 +229,6 @@ TEST(WidgetResponse, SecondaryClickIsNotAClick) {
     EXPECT_FALSE(r.clicked);
 }
 
-TEST(ClickTracker, ClicksAndDoubleClicks) {
-    ClickTracker t;
-    t.press(0, {10, 10});
-    auto r = t.release(0, 0.1, {12, 11});
-    EXPECT_TRUE(r.click);
-    EXPECT_FALSE(r.double_click);
-    t.press(0, {10, 10});
-    r = t.release(0, 0.35, {10, 10});
-    EXPECT_TRUE(r.click && r.double_click);
-    t.press(0, {10, 10});  // a third quick click starts anew
-    r = t.release(0, 0.5, {10, 10});
-    EXPECT_TRUE(r.click);
-    EXPECT_FALSE(r.double_click);
-    t.press(0, {10, 10});  // too late for a double click
-    r = t.release(0, 0.81, {10, 10});
-    EXPECT_FALSE(r.double_click);
-    // A drag away and back is no click.
-    t.press(0, {10, 10});
-    t.moved({40, 10});
-    r = t.release(0, 0.9, {10, 10});
-    EXPECT_FALSE(r.click);
-    // Buttons keep their own clicks; a release without a press is nothing.
-    EXPECT_FALSE(t.release(1, 1.0, {0, 0}).click);
-    EXPECT_FALSE(t.release(7, 1.0, {0, 0}).click);
-}
-
 TEST(WidgetIds, SourcesDoNotCollide) {
     const std::set<WidgetId> ids = {
         text_id("tname"),
