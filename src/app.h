@@ -213,6 +213,8 @@ struct App : WindowApp {
     void ask_to_save_then(FollowUp f);
     void follow_up(FollowUp f);
     void load_song(Song s, bool is_builtin);
+    // Makes `s` the current song: playback stops, first section, no undo or redo, clean.
+    void replace_song(Song s, bool is_builtin, bool is_unnamed);
     void show_open_dialog();
     void show_save_as_dialog(FollowUp f);
     void push_unsaved_changes(FollowUp f);

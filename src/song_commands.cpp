@@ -54,14 +54,7 @@ void App::follow_up(FollowUp f) {
         case FollowUp::None:
             break;
         case FollowUp::NewSong:
-            if (playing) stop_playing();
-            song = new_song();
-            dirty = false;
-            builtin = false;
-            unnamed = true;
-            selected = 0;
-            drop_undo_snapshots(undo);
-            drop_undo_snapshots(redo);
+            replace_song(new_song(), false, true);
             set_status("New song: one empty section of each type.");
             break;
         case FollowUp::OpenSong:
@@ -76,15 +69,19 @@ void App::follow_up(FollowUp f) {
     }
 }
 
-void App::load_song(Song s, bool is_builtin) {
+void App::replace_song(Song s, bool is_builtin, bool is_unnamed) {
     if (playing) stop_playing();
     song = std::move(s);
     dirty = false;
     builtin = is_builtin;
-    unnamed = false;
+    unnamed = is_unnamed;
     selected = 0;
     drop_undo_snapshots(undo);
     drop_undo_snapshots(redo);
+}
+
+void App::load_song(Song s, bool is_builtin) {
+    replace_song(std::move(s), is_builtin, false);
     set_status(fill_text("Opened the song \"{}\".", song.name));
 }
 
