@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine.h"
+#include "audio/engine.h"
 
 // An engine driven directly, as the stream's callback would, plus the user-interface ends.
 struct EngineRig {

@@ -1,6 +1,6 @@
 // The engine on its own: rings and status, the sequencer's clock, count-in, sections and
 // song play, and the voices with round robin, choke, gains, masks and the master stage.
-#include "engine.h"
+#include "audio/engine.h"
 
 #include <gtest/gtest.h>
 
