@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/dialogs/menus.h"
 #include "test_folders.h"
 #include "unattended/shots.h"
 

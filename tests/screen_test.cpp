@@ -1,4 +1,5 @@
 #include "app/screen/screen.h"
+#include "app/screen/top_bar.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/dialogs/menus.h"
 #include "base/text_fill.h"
 
 namespace {

@@ -157,16 +157,8 @@ struct App : WindowApp {
     void run_shortcuts(FrameContext& ctx, bool tab_pressed);
     void draw_central_panel(FrameContext& ctx);
 
-    // ---- Main screen (drawing, in this order)
+    // ---- Main screen: the frame start, then each area in drawing order (app/screen/)
     void draw_main_screen(FrameContext& ctx, Rect panel);
-    void draw_title_row(ScreenFrame& f);
-    void draw_song_tools(ScreenFrame& f);
-    void draw_transport(ScreenFrame& f);
-    void draw_section_band(ScreenFrame& f);
-    void draw_track_grid(ScreenFrame& f);
-    void draw_footer(ScreenFrame& f);
-    void draw_dialog_stack(ScreenFrame& f);
-    void draw_popup_menu(ScreenFrame& f);
 
     // ---- Status message (expires STATUS_SECONDS after it was set; sticky: never)
     void set_status(std::string text);

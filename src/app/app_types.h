@@ -119,7 +119,3 @@ struct PopupMenu {
     std::vector<MenuItem> items;
     Rect anchor{};
 };
-
-std::vector<MenuItem> sound_menu_items(std::size_t track, std::uint64_t current);
-std::vector<MenuItem> section_type_menu_items(SectionType current);
-std::vector<MenuItem> add_section_menu_items();

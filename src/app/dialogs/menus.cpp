@@ -1,5 +1,8 @@
-// Items of the popup menus that the App's actions open.
-#include "app/app_types.h"
+// The popup menus: their items and the open menu.
+#include "app/dialogs/menus.h"
+
+#include "app/app.h"
+#include "app/screen/screen.h"
 #include "base/text_fill.h"
 
 std::vector<MenuItem> sound_menu_items(std::size_t track, std::uint64_t current) {
@@ -28,4 +31,10 @@ std::vector<MenuItem> add_section_menu_items() {
                                  section_type_colour(type), false});
     }
     return items;
+}
+
+void draw_popup_menu(App& app, ScreenFrame& f) {
+    // Not drawn yet.
+    (void)app;
+    (void)f;
 }
