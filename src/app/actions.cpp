@@ -30,9 +30,8 @@ void App::tap_tempo() {
         const std::int32_t bpm = round_saturating(static_cast<double>(n) * 60.0 / span);
         const std::uint16_t tempo = clamp_tempo(bpm);
         if (tempo != song.tempo) {
-            push_undo();
+            record_edit();
             song.tempo = tempo;
-            dirty = true;
         }
     }
     if (tap_times.size() > TAP_LIMIT) tap_times.erase(tap_times.begin());
@@ -85,9 +84,8 @@ void App::dispatch(const Action& action) {
         case ActionKind::NudgeTempo: {
             const std::uint16_t t = clamp_tempo(std::int64_t{song.tempo} + action.delta);
             if (t != song.tempo) {
-                push_undo();
+                record_edit();
                 song.tempo = t;
-                dirty = true;
             }
             break;
         }
@@ -148,26 +146,23 @@ void App::dispatch(const Action& action) {
             const auto b = static_cast<std::uint8_t>(std::clamp<std::int64_t>(
                 std::int64_t{section.bars} + action.delta, MIN_BARS, MAX_BARS));
             if (b != section.bars) {
-                push_undo();
+                record_edit();
                 selected_section_mut().bars = b;
-                dirty = true;
             }
             break;
         }
         case ActionKind::MoveSectionEarlier:
             if (selected > 0 && selected < count) {
-                push_undo();
+                record_edit();
                 std::swap(song.sections[selected], song.sections[selected - 1]);
                 selected -= 1;
-                dirty = true;
             }
             break;
         case ActionKind::MoveSectionLater:
             if (selected + 1 < count) {
-                push_undo();
+                record_edit();
                 std::swap(song.sections[selected], song.sections[selected + 1]);
                 selected += 1;
-                dirty = true;
             }
             break;
         case ActionKind::RenameSection:
@@ -175,20 +170,18 @@ void App::dispatch(const Action& action) {
             break;
         case ActionKind::DuplicateSection:
             if (count < MAX_SECTIONS) {
-                push_undo();
+                record_edit();
                 const std::size_t row = selected_index();
                 Section copy = song.sections[row];
                 song.sections.insert(song.sections.begin() + static_cast<std::ptrdiff_t>(row + 1),
                                      std::move(copy));
                 if (!playing && display.is_live()) selected = row + 1;
-                dirty = true;
             }
             break;
         case ActionKind::ClearSection: {
-            push_undo();
+            record_edit();
             const std::size_t row = selected_index();
             song.sections[row].steps = StepGrid{};
-            dirty = true;
             set_status(fill_text("Removed all hits of {}. Undo brings them back.",
                                  section_label(song, row)));
             break;
@@ -197,10 +190,9 @@ void App::dispatch(const Action& action) {
             if (count > 1) {
                 const std::size_t row = selected_index();
                 std::string label = section_label(song, row);
-                push_undo();
+                record_edit();
                 song.sections.erase(song.sections.begin() + static_cast<std::ptrdiff_t>(row));
                 selected = std::min<std::uint64_t>(selected, song.sections.size() - 1);
-                dirty = true;
                 set_status(fill_text("Deleted {}. Undo brings it back.", label));
             }
             break;

@@ -169,6 +169,9 @@ struct App : WindowApp {
 
     // ---- Undo and redo
     void push_undo();
+    // Every undoable change of the song starts here: the undo snapshot of the song as it
+    // is, and the song marked as changed. One gesture (a stroke, a drag) calls it once.
+    void record_edit();
     void apply_snapshot(UndoSnapshot snapshot);
     void undo_step();
     void redo_step();

@@ -95,9 +95,9 @@ void App::read_engine_status(float dt) {
         set_status("The song ended. Play starts it again from the first section.");
         return;
     }
-    const std::uint32_t pos = status.position.load();
-    if (pos & POSITION_STEPS) {
-        const std::uint64_t s = (pos >> 16) & 0xFF;
+    const PlayPosition pos = status.play_position();
+    if (pos.is_steps()) {
+        const std::uint64_t s = pos.section;
         if (s < song.sections.size()) selected = s;
         if (cue == s) {
             cue.reset();

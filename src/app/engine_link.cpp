@@ -208,8 +208,8 @@ void App::select_section(std::uint64_t r) {
                 break;
             case DisplayKind::Live:
                 if (output) {
-                    const std::uint32_t pos = output->status->position.load();
-                    queue = !((pos & POSITION_STEPS) != 0 && ((pos >> 16) & 0xFF) == r);
+                    const PlayPosition pos = output->status->play_position();
+                    queue = !(pos.is_steps() && pos.section == r);
                 }
                 break;
         }
@@ -261,9 +261,9 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> App::count_in_display() c
             break;
     }
     if (!playing || !output) return std::nullopt;
-    const std::uint32_t pos = output->status->position.load();
-    if ((pos & POSITION_COUNT_IN) == 0) return std::nullopt;
-    return std::pair<std::uint64_t, std::uint64_t>{(pos >> 8) & 0xFF, pos & 0xFF};
+    const PlayPosition pos = output->status->play_position();
+    if (!pos.is_count_in()) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{pos.clicks_done, pos.clicks_total};
 }
 
 std::optional<std::array<std::uint64_t, 3>> App::playhead_display() const {
@@ -276,9 +276,9 @@ std::optional<std::array<std::uint64_t, 3>> App::playhead_display() const {
             break;
     }
     if (!playing || !output) return std::nullopt;
-    const std::uint32_t pos = output->status->position.load();
-    if ((pos & POSITION_STEPS) == 0) return std::nullopt;
-    return std::array<std::uint64_t, 3>{(pos >> 16) & 0xFF, (pos >> 8) & 0xFF, pos & 0xFF};
+    const PlayPosition pos = output->status->play_position();
+    if (!pos.is_steps()) return std::nullopt;
+    return std::array<std::uint64_t, 3>{pos.section, pos.bar, pos.step};
 }
 
 bool App::track_silent(std::uint64_t k) const {

@@ -14,6 +14,11 @@ void App::push_undo() {
     drop_undo_snapshots(redo);
 }
 
+void App::record_edit() {
+    push_undo();
+    dirty = true;
+}
+
 void App::apply_snapshot(UndoSnapshot snapshot) {
     std::array<std::pair<bool, bool>, TRACK_COUNT> flags;
     for (std::size_t k = 0; k < TRACK_COUNT; ++k)

@@ -329,12 +329,12 @@ void Engine::apply(const EngineCommand& c) noexcept {  // audio thread
         case EngineCommandKind::Play: {
             if (c.count_in == 0) {
                 phase = SequencerPhase::Steps;
-                status->position.store(0);
+                status->set_play_position(PlayPosition::stopped());
             } else {
                 clicks_total = std::min<std::uint64_t>(c.count_in, 4) * 4;
                 phase = SequencerPhase::CountInClick;
-                status->position.store(POSITION_COUNT_IN |
-                                       static_cast<std::uint32_t>(clicks_total));
+                status->set_play_position(
+                    PlayPosition::counting_in(0, static_cast<std::uint32_t>(clicks_total)));
             }
             clicks_done = 0;
             click_timer = 0.0;
@@ -357,7 +357,7 @@ void Engine::apply(const EngineCommand& c) noexcept {  // audio thread
             phase = SequencerPhase::Steps;
             click_frames_left = 0;
             status->queued_section.store(-1);
-            status->position.store(0);
+            status->set_play_position(PlayPosition::stopped());
             break;
         case EngineCommandKind::SetMode:
             mode = c.mode;
@@ -509,9 +509,9 @@ void Engine::fire_step() noexcept {  // audio thread
     }
     const std::uint64_t bars = std::max<std::uint8_t>(current.bars, 1);
     const std::uint64_t shown_bar = std::min(bar, bars - 1);
-    status->position.store(POSITION_STEPS | static_cast<std::uint32_t>((section & 0xFF) << 16) |
-                           static_cast<std::uint32_t>(shown_bar << 8) |
-                           static_cast<std::uint32_t>(step));
+    status->set_play_position(PlayPosition::at_step(static_cast<std::uint32_t>(section),
+                                                    static_cast<std::uint32_t>(shown_bar),
+                                                    static_cast<std::uint32_t>(step)));
     status->steps.fetch_add(1);
 }
 
@@ -535,7 +535,7 @@ void Engine::end_bar() noexcept {  // audio thread
                 playing = false;
                 click_frames_left = 0;
                 status->queued_section.store(-1);
-                status->position.store(0);
+                status->set_play_position(PlayPosition::stopped());
                 status->song_ended.store(1);
             }
         }
@@ -552,9 +552,8 @@ void Engine::start_click() noexcept {  // audio thread
     click_phase_step = 2.0 * std::numbers::pi * frequency / sample_rate;
     click_amplitude = downbeat ? 0.42f : 0.3f;
     click_decay = static_cast<float>(std::exp(-1.0 / (sample_rate * 0.008)));
-    status->position.store(POSITION_COUNT_IN |
-                           static_cast<std::uint32_t>((clicks_done & 0xFF) << 8) |
-                           static_cast<std::uint32_t>(clicks_total & 0xFF));
+    status->set_play_position(PlayPosition::counting_in(static_cast<std::uint32_t>(clicks_done),
+                                                        static_cast<std::uint32_t>(clicks_total)));
 }
 
 void Engine::render_click(float* out, std::size_t frames) noexcept {  // audio thread

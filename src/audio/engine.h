@@ -203,6 +203,49 @@ EngineRings make_engine_rings();
 inline constexpr std::uint32_t POSITION_COUNT_IN = 0x40000000u;
 inline constexpr std::uint32_t POSITION_STEPS = 0x80000000u;
 
+// What the engine sounds, as one word that the audio thread stores atomically: stopped
+// (0); count-in (bit 30, clicks done in bits 8-15, clicks in all in bits 0-7); or steps
+// (bit 31, section in bits 16-23, bar in bits 8-15, step in bits 0-7). The one place that
+// packs and unpacks it.
+struct PlayPosition {
+    enum class Kind : std::uint8_t { Stopped = 0, CountIn, Steps };
+    Kind kind = Kind::Stopped;
+    std::uint32_t section = 0;  // Steps
+    std::uint32_t bar = 0;
+    std::uint32_t step = 0;
+    std::uint32_t clicks_done = 0;  // CountIn
+    std::uint32_t clicks_total = 0;
+
+    static constexpr PlayPosition stopped() noexcept { return {}; }
+    static constexpr PlayPosition at_step(std::uint32_t section, std::uint32_t bar,
+                                          std::uint32_t step) noexcept {
+        return {Kind::Steps, section & 0xFF, bar & 0xFF, step & 0xFF, 0, 0};
+    }
+    static constexpr PlayPosition counting_in(std::uint32_t done, std::uint32_t total) noexcept {
+        return {Kind::CountIn, 0, 0, 0, done & 0xFF, total & 0xFF};
+    }
+    bool is_steps() const noexcept { return kind == Kind::Steps; }
+    bool is_count_in() const noexcept { return kind == Kind::CountIn; }
+
+    constexpr std::uint32_t pack() const noexcept {
+        switch (kind) {
+            case Kind::Steps:
+                return POSITION_STEPS | (section & 0xFF) << 16 | (bar & 0xFF) << 8 | (step & 0xFF);
+            case Kind::CountIn:
+                return POSITION_COUNT_IN | (clicks_done & 0xFF) << 8 | (clicks_total & 0xFF);
+            case Kind::Stopped:
+                break;
+        }
+        return 0;
+    }
+    static constexpr PlayPosition unpack(std::uint32_t word) noexcept {
+        if (word & POSITION_STEPS) return at_step(word >> 16, word >> 8, word);
+        if (word & POSITION_COUNT_IN) return counting_in(word >> 8, word);
+        return stopped();
+    }
+    friend constexpr bool operator==(const PlayPosition&, const PlayPosition&) = default;
+};
+
 // Written by the audio thread with atomic operations, read by the user interface. The user
 // interface takes the peaks, the hit bits and the song-ended flag with `take_*` (exchange 0).
 struct EngineStatus {
@@ -220,6 +263,8 @@ struct EngineStatus {
     float take_peak_right() { return take_peak(peak_right); }
     std::uint32_t take_hits() { return hits.exchange(0); }
     bool take_song_ended() { return song_ended.exchange(0) != 0; }
+    PlayPosition play_position() const { return PlayPosition::unpack(position.load()); }
+    void set_play_position(PlayPosition p) noexcept { position.store(p.pack()); }  // audio thread
     static float take_peak(std::atomic<std::uint32_t>& peak);
 };
 

@@ -101,11 +101,10 @@ std::string live_line(const App& app, std::string_view name) {
     if (!app.output) return fill_text("{}: no audio device", name);
     const AudioOutput& out = *app.output;
     const EngineStatus& status = *out.status;
-    const std::uint32_t pos = status.position.load();
+    const PlayPosition pos = status.play_position();
     const std::string playhead =
-        (pos & 0x80000000u)
-            ? fill_text("Some(({}, {}, {}))", (pos >> 16) & 0xFF, (pos >> 8) & 0xFF, pos & 0xFF)
-            : std::string("None");
+        pos.is_steps() ? fill_text("Some(({}, {}, {}))", pos.section, pos.bar, pos.step)
+                       : std::string("None");
     return fill_text(
         "{}: device \"{}\", {} Hz, {} channels, fixed buffer {}, callbacks {}, frames {}, "
         "steps {}, stream errors {}, playhead {}, selected section {}, samples loaded {}",
