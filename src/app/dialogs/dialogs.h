@@ -25,6 +25,14 @@ enum class DialogKind : std::uint8_t {
     Message,
 };
 
+// Which of Enter and Escape went down while the dialog was on top and is still held: only
+// such a press (and its automatic repeats) answers the dialog, so a key held down since
+// before it opened does nothing.
+struct DialogKeyGate {
+    bool enter = false;
+    bool escape = false;
+};
+
 // One open dialog. Only the fields of its kind are used; the others stay empty.
 struct Dialog {
     DialogKind kind = DialogKind::Message;
@@ -41,6 +49,7 @@ struct Dialog {
     std::string device;                   // NoAudio
     std::string title;                    // Message
     std::string details;                  // Message
+    DialogKeyGate keys;                   // every kind
 
     static Dialog of(DialogKind kind) {
         Dialog d;
