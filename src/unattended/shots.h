@@ -36,9 +36,6 @@ struct ShotPhase {
     static ShotPhase end() { return {ShotPhaseKind::End}; }
 };
 
-// Every picture name, in the order in which the pictures are taken.
-extern const std::array<std::string_view, 39> SHOT_NAMES;
-
 struct Shots {
     std::filesystem::path folder;
     std::vector<std::string_view> names;
