@@ -12,8 +12,10 @@ bool App::unattended() const {
     return shots != nullptr || selftest.has_value();
 }
 
-std::unique_ptr<App> App::create(const CreationContext& window, Options options) {
+std::unique_ptr<App> App::create(const CreationContext& window, Options options,
+                                 AudioBackend* backend) {
     auto app = std::make_unique<App>();
+    app->audio_backend = backend;
     (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
 
     if (options.data) {

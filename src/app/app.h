@@ -143,7 +143,9 @@ struct App : WindowApp {
 
     // Builds the App in its start-up order: data folder, settings, pictures, the Demo
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
-    static std::unique_ptr<App> create(const CreationContext& window, Options options);
+    // `backend`: none for the system's audio library (tests pass a fake).
+    static std::unique_ptr<App> create(const CreationContext& window, Options options,
+                                       AudioBackend* backend = nullptr);
 
     // Picture mode or self-test.
     bool unattended() const;
