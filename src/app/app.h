@@ -110,7 +110,7 @@ struct App : WindowApp {
     double cue_time = 0.0;
 
     // ---- Display
-    Layout layout = Layout::compute(1366.0f, 768.0f, 8);
+    Layout layout = Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, 8);
     DisplayState display;
     double now = 0.0;
     std::uint64_t frame_count = 0;

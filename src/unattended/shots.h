@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/geometry.h"
 #include "model/library.h"
 #include "window/window_context.h"
 
@@ -42,7 +43,7 @@ struct Shots {
     std::vector<std::string> lines;
     ShotPhase phase;
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
-    std::pair<float, float> wanted_size{1366.0f, 768.0f};
+    std::pair<float, float> wanted_size{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     std::uint64_t index = 0;
     std::uint32_t frames = 0;
 
