@@ -379,6 +379,42 @@ TEST(RenameDialog, TypingAndEnterRenameWithAnUndoStep) {
     EXPECT_EQ(h.app->song.sections[1].name, "");
 }
 
+TEST(RenameDialog, ThePointerPlacesTheCursorAndADoubleClickSelectsAll) {
+    AppHarness h;
+    h.key(Key::F2);
+    h.frame();
+    // The body's height as the measuring pass finds it.
+    DialogColumn measure{Painter{nullptr, h.app->fonts.get()}, nullptr, nullptr, 1.0f, 0, 0, 400};
+    Dialog copy = h.app->dialogs[0];
+    dialog_body(*h.app, measure, copy);
+    const DialogGeometry g = dialog_geometry(h.app->layout, dialog_look(copy), measure.y);
+    ASSERT_EQ(button_rect(*h.app, 1), g.buttons[1]);
+    const Rect field{g.body_x + 120.0f, g.body_top, g.body_x + g.body_width, g.body_top + 32.0f};
+    EXPECT_TRUE(h.app->text_edit.has_selection());  // the whole text, selected at opening
+    // A click far right of the text: the cursor goes to its end, the selection goes.
+    h.click(Point{field.max_x - 12.0f, field.centre().y});
+    EXPECT_FALSE(h.app->text_edit.has_selection());
+    EXPECT_EQ(h.app->text_edit.cursor, 7u);
+    h.type("X");
+    EXPECT_EQ(h.app->dialogs[0].text, "Verse 1X");
+    // A click left of the first letter puts the cursor before it.
+    h.frames(30);  // not a double click
+    h.click(Point{field.min_x + 11.0f, field.centre().y});
+    h.type("A");
+    EXPECT_EQ(h.app->dialogs[0].text, "AVerse 1X");
+    // A double click selects the whole text.
+    h.frames(30);
+    h.click(Point{field.min_x + 40.0f, field.centre().y});
+    h.click(Point{field.min_x + 40.0f, field.centre().y});
+    EXPECT_EQ(h.app->text_edit.selection_start(), 0u);
+    EXPECT_EQ(h.app->text_edit.selection_end(), 9u);
+    // A press outside the field takes the keyboard away: typing changes nothing.
+    h.frames(30);
+    h.click(Point{g.body_x + 5.0f, field.centre().y});
+    h.type("B");
+    EXPECT_EQ(h.app->dialogs[0].text, "AVerse 1X");
+}
+
 TEST(RenameDialog, SpaceTypedInTheFieldDoesNotPlay) {
     AppHarness h;
     h.key(Key::F2);
