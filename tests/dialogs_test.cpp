@@ -343,6 +343,27 @@ TEST(SettingsDialog, ABufferSizeIsSavedAndReopensTheOutput) {
     EXPECT_EQ(h.app->dialogs[1].kind, DialogKind::Settings);
 }
 
+TEST(SettingsDialog, TheTestSoundFlashesTheSnareAndCloseKeepsTheSettings) {
+    AppHarness h;
+    Dialog d = Dialog::of(DialogKind::Settings);
+    d.open_device_menu = true;
+    h.app->dialogs.push_back(std::move(d));
+    h.frame();
+    const Rect device = h.app->menu.anchor;
+    h.key(Key::Escape);  // the menu
+    // Below the device row: the buffer row, the delay line, then the test sound button.
+    const Layout& l = h.app->layout;
+    const float test_top = device.max_y + l.u(10) + l.u(32) + l.u(10) + l.u(18) + l.u(10);
+    h.click(Point{device.centre().x, test_top + l.u(16)});
+    EXPECT_GT(h.app->flash_until[1], h.app->now);
+    EXPECT_EQ(h.app->flash_until[0], 0.0);
+    click_button(h, 0);
+    EXPECT_TRUE(h.app->dialogs.empty());
+    EXPECT_FALSE(std::filesystem::exists(h.data() / "settings.json") &&
+                 read_file(h.data() / "settings.json").find("\"buffer\": 480") ==
+                     std::string::npos);
+}
+
 // ---- Rename, Help, No audio output ---------------------------------------------------------
 
 TEST(RenameDialog, TypingAndEnterRenameWithAnUndoStep) {
