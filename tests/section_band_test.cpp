@@ -11,8 +11,8 @@
 #include <limits>
 
 #include "app/app.h"
+#include "app_harness.h"
 #include "ui/layout.h"
-#include "window/frame_driver.h"
 
 namespace {
 Song song_of(std::size_t sections, std::uint8_t bars = 1, std::uint16_t tempo = 120) {
@@ -280,45 +280,22 @@ TEST(SectionStrip, DashedOutline) {
 // ---- The band in headless frames of the App -----------------------------------------------
 
 namespace {
+// The App of the shared harness at 1366 x 680 (scale 1), with clicks far enough apart in
+// time that two of them never make a double click by accident.
 struct Band {
-    App app;
-    FrameDriver driver;
-    double time = 0.0;
-    WindowSize size{1366.0f, 680.0f};
+    AppHarness h{HarnessOptions{.size = WindowSize{1366.0f, 680.0f}}};
+    App& app = *h.app;
 
-    Band() {
-        app.song = demo_song();
-        app.selected = 1;
-        // The toolkit's own font: the test needs no system faces.
-        app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
-        app.fonts_installed = true;
-    }
-
-    void frame(std::vector<InputEvent> events = {}, double step = 1.0 / 60.0) {
-        time += step;
-        FrameFacts facts;
-        facts.time = time;
-        facts.inner_size = size;
-        driver.run_frame(app, std::move(events), facts);
-    }
-    static InputEvent move_to(Point p) { return PointerMovedEvent{InputPoint{p.x, p.y}}; }
-    static InputEvent button(Point p, bool pressed) {
-        PointerButtonEvent e;
-        e.position = InputPoint{p.x, p.y};
-        e.pressed = pressed;
-        return e;
-    }
-    // A click well apart in time from the one before, so it is never a double click.
+    void frame(std::vector<InputEvent> events = {}) { h.frame(std::move(events)); }
     void click(Point p) {
-        frame({move_to(p), button(p, true)}, 1.0);
-        frame({button(p, false)});
+        h.frame({}, 1.0);
+        h.click(p);
     }
     void double_click(Point p) {
         click(p);
-        frame({button(p, true)});
-        frame({button(p, false)});
+        h.click(p);
     }
-    void hover(Point p) { frame({move_to(p)}); }
+    void hover(Point p) { h.move_to(p); }
     SectionPanelGeometry panel() const { return section_panel_geometry(app.layout); }
     Point tile(std::uint64_t i) const { return section_tile(app.layout, i).centre(); }
 };
@@ -491,10 +468,10 @@ TEST(SectionBandApp, TinyWindowsDrawNothingBroken) {
     const WindowSize sizes[] = {{1, 1}, {2, 300}, {300, 2}, {40, 30}, {200, 120}, {500, 400}};
     for (const WindowSize s : sizes) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        b.size = s;
-        b.frame({Band::move_to(Point{s.width / 2, s.height / 2})});
+        b.h.size = s;
+        b.frame({AppHarness::moved(Point{s.width / 2, s.height / 2})});
         b.frame();
-        const ImDrawData* data = b.driver.draw_data();
+        const ImDrawData* data = b.h.driver.draw_data();
         ASSERT_NE(data, nullptr);
         for (int l = 0; l < data->CmdListsCount; ++l) {
             for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
