@@ -232,6 +232,9 @@ TEST(SectionStrip, TileTexts) {
     EXPECT_EQ(tile_bars_line(4, 2), "bar 3/4");
     EXPECT_EQ(tile_bars_number(4, std::nullopt), "4");
     EXPECT_EQ(tile_bars_number(4, 2), "3");
+    // A bar number from a broken position word does not wrap around to 0.
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(tile_bars_number(4, most), std::to_string(most));
     EXPECT_EQ(tile_hint("Verse 2"),
               "Verse 2: click to show its steps. Double-click to rename. While the song plays, a "
               "click changes to it at the end of the bar.");
