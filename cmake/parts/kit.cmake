@@ -1,10 +1,10 @@
-# The built-in drum kit. tools/kitsynth.cpp synthesizes the 45 WAV files at build time (it,
+# The built-in drum kit. tools/kitsynth/kitsynth.cpp synthesizes the 45 WAV files at build time (it,
 # not a folder of recordings, is the kit's source) into build/assets/kit/, together with an
 # assembler file that embeds each file with .incbin between a start and an end symbol;
 # src/kit_samples.cpp turns those symbols into the kit table. A change of the synthesizer
 # rebuilds the kit and the library.
 
-add_executable(kitsynth tools/kitsynth.cpp)
+add_executable(kitsynth tools/kitsynth/kitsynth.cpp)
 # A host tool: built without this build's sanitizers, so that it runs quickly and anywhere
 # (a ThreadSanitizer program cannot start on every kernel), but with the same warnings.
 set_property(TARGET kitsynth PROPERTY COMPILE_OPTIONS ${PULSEWICK_WARNINGS})
