@@ -178,9 +178,14 @@ std::vector<Entry> kit() {
     return e;
 }
 
+struct Finished {
+    Sound sound;
+    std::size_t fade_start;  // frame where the end fade begins
+};
+
 // Room, pan, a gentle high-pass against any offset, the end fade, the quiet start and the
 // peak level: everything that turns a dry hit into a finished file.
-Sound finish(Sound dry, const Finish& f) {
+Finished finish(Sound dry, const Finish& f) {
     pan(dry, f.pan);
     const std::size_t n = dry.l.size();
     Room room(0.45, 5500.0);
@@ -227,7 +232,7 @@ Sound finish(Sound dry, const Finish& f) {
         out.l[offset + i] = dry.l[i] * gain;
         out.r[offset + i] = dry.r[i] * gain;
     }
-    return out;
+    return {out, offset + n - fade};
 }
 
 void put_u16(std::string& b, std::uint16_t v) {
@@ -349,9 +354,10 @@ int main(int argc, char** argv) {
     }
     if (report) print_report_header();
     for (const Entry& e : entries) {
-        const Sound s = finish(e.render(), e.finish);
-        if (!write_file(dir / (std::string(e.name) + ".wav"), wav_bytes(e.name, s))) return 1;
-        if (report) print_report_line(e.name, s);
+        const Finished f = finish(e.render(), e.finish);
+        if (!write_file(dir / (std::string(e.name) + ".wav"), wav_bytes(e.name, f.sound)))
+            return 1;
+        if (report) print_report_line(e.name, f.sound, f.fade_start);
     }
     // Written last: the build takes this file's time as the time of the whole kit.
     return write_file(dir / "kit_samples.S", assembler(entries, dir)) ? 0 : 1;
