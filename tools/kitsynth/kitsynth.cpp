@@ -131,7 +131,7 @@ std::vector<Entry> kit() {
                           1.0, 0.45, 0.45, 0.012, 5000.0, 2500.0, 0.5, 0.04, 470.0, 0.3, 4.5, 5, 0};
 
     std::vector<Entry> e;
-    e.push_back(cymbal_entry("crash ride", crash, RR[0], -10.0, -0.35));
+    e.push_back(cymbal_entry("crash ride", crash, RR[0], -11.5, -0.35));
     e.push_back(tom_entry("floor tom hi 1", f_high, RR[0], 0.25));
     e.push_back(tom_entry("floor tom hi 2", f_high, RR[1], 0.25));
     e.push_back(tom_entry("floor tom low 1", f_low, RR[0], 0.35));
@@ -152,24 +152,24 @@ std::vector<Entry> kit() {
     e.push_back(hat_entry("hihat open all the way 2", all_way, RR[1], -11.0));
     e.push_back(kick_entry("kick hi 1", high, RR[0], -7.5));
     e.push_back(kick_entry("kick high 2", high, RR[1], -7.5));
-    e.push_back(kick_entry("kick loud 1", loud, RR[0], -6.0));
-    e.push_back(kick_entry("kick loud 2", loud, RR[2], -6.0));
+    e.push_back(kick_entry("kick loud 1", loud, RR[0], -6.5));
+    e.push_back(kick_entry("kick loud 2", loud, RR[2], -6.5));
     e.push_back(kick_entry("kick low 1", low, RR[0], -7.0));
     e.push_back(kick_entry("kick low 2", low, RR[1], -7.0));
     e.push_back(kick_entry("kick med 1", med, RR[0], -7.0));
     e.push_back(kick_entry("kick med 2", med, RR[1], -7.0));
-    e.push_back(cymbal_entry("ride 1", ride, RR[0], -11.0, 0.35));
-    e.push_back(cymbal_entry("ride 2", ride, RR[1], -11.0, 0.35));
-    e.push_back(snare_entry("snare high 1", sn_high, RR[0], -7.0, 0.16));
-    e.push_back(snare_entry("snare high 2", sn_high, RR[1], -7.0, 0.16));
-    e.push_back(snare_entry("snare low 1", sn_low, RR[0], -7.0, 0.16));
-    e.push_back(snare_entry("snare low 2", sn_low, RR[1], -7.0, 0.16));
-    e.push_back(snare_entry("snare med 1", sn_med, RR[0], -7.0, 0.16));
-    e.push_back(snare_entry("snare med 2", sn_med, RR[1], -7.0, 0.16));
+    e.push_back(cymbal_entry("ride 1", ride, RR[0], -11.5, 0.35));
+    e.push_back(cymbal_entry("ride 2", ride, RR[1], -11.5, 0.35));
+    e.push_back(snare_entry("snare high 1", sn_high, RR[0], -9.0, 0.16));
+    e.push_back(snare_entry("snare high 2", sn_high, RR[1], -9.0, 0.16));
+    e.push_back(snare_entry("snare low 1", sn_low, RR[0], -9.0, 0.16));
+    e.push_back(snare_entry("snare low 2", sn_low, RR[1], -9.0, 0.16));
+    e.push_back(snare_entry("snare med 1", sn_med, RR[0], -9.0, 0.16));
+    e.push_back(snare_entry("snare med 2", sn_med, RR[1], -9.0, 0.16));
     for (int k = 0; k < 4; ++k) {
         static constexpr std::string_view ROLL_NAMES[] = {"snare roll 1", "snare roll 2",
                                                           "snare roll 3", "snare roll 4"};
-        e.push_back(snare_entry(ROLL_NAMES[k], roll, RR[k], -12.5, 0.14));
+        e.push_back(snare_entry(ROLL_NAMES[k], roll, RR[k], -14.5, 0.14));
     }
     e.push_back(tom_entry("tom high 1", t_high, RR[0], -0.3));
     e.push_back(tom_entry("tom high 2", t_high, RR[1], -0.3));
