@@ -124,7 +124,7 @@ std::vector<Entry> kit() {
     // The foot closes the plates hard: a short, bright "chick" with a sharp edge.
     const Hat foot = {1.7, 0.006, 0.022, 0.2, 7000.0, 10500.0, 16000.0, 0.3, 0.0, 0.0, 0.4, 7, 0};
     //                   parts lo     hi       centre  spread tau1k tau_max drift
-    const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 1.0, 0.6, 0.0012,
+    const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 0.9, 0.68, 0.0012,
                          // metal wash tau_w bloom  bright   dark    tau_b bell  bell_f ping sec
                          1.0, 0.25, 0.7, 0.004, 12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 6.0, 3, 0};
     const Cymbal crash = {280, 300.0, 10000.0, 2800.0, 1.3, 0.55, 0.36, 0.002,

@@ -373,13 +373,17 @@ inline Sound cymbal(const Cymbal& p) {
                               drift_phase);
             level_sum += level;
         }
-        std::vector<Partial> bell;
+        std::vector<RingingPartial> bell;
         for (int k = 0; k < 5; ++k) {
             const double detune = 1.0 + 0.0008 * layout.bipolar();
             const double phase = rng.uniform() * 2.0 * PI;
+            const double beat = layout.between(0.2, 1.0);
+            const double rate = layout.between(0.1, 0.4);
+            const double drift_phase = rng.uniform() * 2.0 * PI;
             // The bell rings about as long as the cymbal's longest partials, no longer.
             bell.emplace_back(p.bell_f * BELL_RATIOS[k] * detune, 1.0 / (1.0 + k),
-                              1.5 * p.tau_max / (1.0 + 0.5 * k), phase);
+                              1.1 * p.tau_max / (1.0 + 0.5 * k), phase, beat, 0.3, p.drift, rate,
+                              drift_phase);
         }
         Svf wash_lp, wash_hp(1800.0, 0.7), wash_hp2(1800.0, 0.7), tick(5000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
@@ -389,7 +393,7 @@ inline Sound cymbal(const Cymbal& p) {
             double m = 0.0;
             for (RingingPartial& q : bank) m += q.next();
             double b = 0.0;
-            for (Partial& q : bell) b += q.next();
+            for (RingingPartial& q : bell) b += q.next();
             const double n = rng.bipolar();
             if (i % 32 == 0)
                 wash_lp.tune(p.dark + (p.bright - p.dark) * decay(t, p.tau_bright), 0.8);
