@@ -43,8 +43,8 @@ Loudest play_through(const Song& song, std::shared_ptr<const SampleBank> bank) {
     const auto rate = static_cast<std::size_t>(rig.engine->sample_rate);
     const std::size_t block = 4096;
     std::size_t frames = 0, after_end = 0;
-    const std::size_t tail = 6 * rate;        // the longest sample rings for about 5 s
-    const std::size_t limit = 600 * rate;     // a song that never ends is a failure too
+    const std::size_t tail = 6 * rate;     // the longest sample rings for about 5 s
+    const std::size_t limit = 600 * rate;  // a song that never ends is a failure too
     while (after_end < tail && frames < limit) {
         const std::vector<float> out = rig.render(block);
         for (float x : out) {

@@ -181,12 +181,12 @@ double hit_centroid(const Decoded& d, std::size_t onset) {
     return sum / windows;
 }
 
-// The drum's pitch: the strongest spectral peak from 30 to 400 Hz in the 20 to 220 ms after
-// the onset (Hann window, zero-padded to a resolution of 1.5 Hz).
-double body_pitch(const Decoded& d, std::size_t onset) {
+// The strongest spectral peak from 30 to 400 Hz in `seconds` from `from_s` after the onset
+// (Hann window, zero-padded to a resolution of 1.5 Hz): the drum's pitch at that time.
+double pitch_at(const Decoded& d, std::size_t onset, double from_s, double seconds) {
     constexpr std::size_t N = 32768;
-    const std::size_t from = onset + static_cast<std::size_t>(0.02 * RATE);
-    const std::size_t len = static_cast<std::size_t>(0.2 * RATE);
+    const std::size_t from = onset + static_cast<std::size_t>(from_s * RATE);
+    const std::size_t len = static_cast<std::size_t>(seconds * RATE);
     std::vector<std::complex<double>> a(N);
     for (std::size_t i = 0; i < len && from + i < d.l.size(); ++i)
         a[i] = 0.5 * (d.l[from + i] + d.r[from + i]) *
@@ -228,7 +228,7 @@ struct Figures {
     double peak_db, centroid, decay;
     std::size_t onset;
     std::vector<double> bands;
-    double hit_centroid, pitch, ring_out, end_db;
+    double hit_centroid, pitch, glide, ring_out, end_db;
 };
 
 // Decoded once for the whole suite: the kit is a few seconds of audio per sample.
@@ -245,7 +245,10 @@ const std::map<std::string, Figures>& kit() {
             f.onset = onset_of(f.pcm);
             f.bands = band_levels(power);
             f.hit_centroid = hit_centroid(f.pcm, f.onset);
-            f.pitch = body_pitch(f.pcm, f.onset);
+            f.pitch = pitch_at(f.pcm, f.onset, 0.02, 0.2);
+            // How far the pitch falls after the hit: just after it against half a second on.
+            f.glide =
+                pitch_at(f.pcm, f.onset, 0.01, 0.05) / pitch_at(f.pcm, f.onset, 0.3, 0.4) - 1.0;
             f.ring_out = ring_out_share(f.pcm);
             f.end_db = end_db(f.pcm);
             m.emplace(std::string(s.name), std::move(f));
@@ -482,6 +485,15 @@ TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
                 EXPECT_GE(f.peak_db, b.peak_lo - 0.05);
                 EXPECT_LE(f.peak_db, b.peak_hi + 0.05);
             }
+}
+
+// A struck tom falls only a little in pitch as the head relaxes: a wide sweep is a drum
+// machine's tom.
+TEST(KitSamples, TomsGlideALittle) {
+    for (const auto& name : samples_of_tracks({"tom", "floor_tom"})) {
+        EXPECT_GT(kit().at(name).glide, 0.03) << name;
+        EXPECT_LT(kit().at(name).glide, 0.12) << name;
+    }
 }
 
 // The pedal hat cuts through a mix: brighter than the closed hat's body and no quieter than

@@ -110,12 +110,12 @@ std::vector<Entry> kit() {
     // A roll's strokes are light: little head, mostly wires, a soft tip.
     const Snare roll = {205.0, 0.06, 0.4, 0.65, 0.09, 1500.0, 0.3, 0.9, 0};
     //                  f0    bend  tau  stick seconds
-    const Tom t_high = {188.0, 0.08, 0.26, 0.9, 2.8, 0};
-    const Tom t_med = {152.0, 0.08, 0.27, 0.9, 2.8, 0};
-    const Tom t_low = {124.0, 0.075, 0.28, 0.9, 2.9, 0};
-    const Tom f_high = {105.0, 0.07, 0.29, 0.85, 3.0, 0};
-    const Tom f_med = {90.0, 0.065, 0.3, 0.85, 3.0, 0};
-    const Tom f_low = {78.0, 0.06, 0.31, 0.85, 3.1, 0};
+    const Tom t_high = {188.0, 0.14, 0.26, 0.9, 2.8, 0};
+    const Tom t_med = {152.0, 0.14, 0.27, 0.9, 2.8, 0};
+    const Tom t_low = {124.0, 0.13, 0.28, 0.9, 2.9, 0};
+    const Tom f_high = {105.0, 0.13, 0.29, 0.85, 3.0, 0};
+    const Tom f_med = {90.0, 0.12, 0.3, 0.85, 3.0, 0};
+    const Tom f_low = {78.0, 0.12, 0.31, 0.85, 3.1, 0};
     //                scale tau1  tau2  ring  hp      centre  top      noise sizzle shimmer sec
     const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.5, 7, 0};
     const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 1.4, 7, 0};
@@ -127,8 +127,8 @@ std::vector<Entry> kit() {
     const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 0.9, 0.68, 0.0012,
                          // metal wash tau_w bloom  bright   dark    tau_b bell  bell_f ping sec
                          1.0, 0.25, 0.7, 0.004, 12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 6.0, 3, 0};
-    const Cymbal crash = {280, 300.0, 10000.0, 2800.0, 1.3, 0.55, 0.36, 0.002,
-                          1.0, 0.45, 0.45, 0.012, 5000.0, 2500.0, 0.5, 0.04, 470.0, 0.3, 4.5, 5, 0};
+    const Cymbal crash = {280,   300.0,  10000.0, 2800.0, 1.3,  0.55,  0.36, 0.002, 1.0, 0.45, 0.45,
+                          0.012, 5000.0, 2500.0,  0.5,    0.04, 470.0, 0.3,  4.5,   5,   0};
 
     std::vector<Entry> e;
     e.push_back(cymbal_entry("crash ride", crash, RR[0], -11.5, -0.35));
@@ -376,8 +376,7 @@ int main(int argc, char** argv) {
                          static_cast<int>(e.name.size()), e.name.data());
             return 1;
         }
-        if (!write_file(dir / (std::string(e.name) + ".wav"), wav_bytes(e.name, f.sound)))
-            return 1;
+        if (!write_file(dir / (std::string(e.name) + ".wav"), wav_bytes(e.name, f.sound))) return 1;
         if (report) print_report_line(e.name, f.sound, f.fade_start);
     }
     // Written last: the build takes this file's time as the time of the whole kit.

@@ -98,10 +98,10 @@ struct Kick {
 };
 
 inline Sound kick(const Kick& p) {
-    static constexpr double LEVELS[MEMBRANE_MODES] = {0.0,  0.32, 0.22, 0.16, 0.12, 0.1,
+    static constexpr double LEVELS[MEMBRANE_MODES] = {0.0,  0.32, 0.22, 0.16, 0.12,  0.1,
                                                       0.08, 0.07, 0.05, 0.04, 0.035, 0.03};
-    static constexpr double TAUS[MEMBRANE_MODES] = {1.0,   0.045, 0.035, 0.03,  0.026, 0.022,
-                                                    0.02,  0.018, 0.016, 0.014, 0.013, 0.012};
+    static constexpr double TAUS[MEMBRANE_MODES] = {1.0,  0.045, 0.035, 0.03,  0.026, 0.022,
+                                                    0.02, 0.018, 0.016, 0.014, 0.013, 0.012};
     Sound s = blank(p.seconds);
     Rng rng(p.seed);
     Membrane upper(LEVELS, TAUS, rng);
@@ -118,8 +118,8 @@ inline Sound kick(const Kick& p) {
         body = std::tanh(p.drive * body) / norm;
         const double noise = rng.bipolar();
         // The beater: a few milliseconds of hard click, then the felt against the head.
-        const double click = beater.run(noise) * attack(t, 0.0001) *
-                             (decay(t, 0.0012) + 0.25 * decay(t, 0.006));
+        const double click =
+            beater.run(noise) * attack(t, 0.0001) * (decay(t, 0.0012) + 0.25 * decay(t, 0.006));
         const double thud = felt.run(noise) * attack(t, 0.0003) * decay(t, 0.012);
         const double head = upper.next(t, f) * a;
         const double box = (shell.band(noise) + 0.6 * shell2.band(noise)) * decay(t, 0.03);
@@ -172,8 +172,8 @@ inline Sound snare(const Snare& p) {
         // The wires rattle hardest while the head swings: couple them to its motion.
         const double buzz = 0.7 + 0.6 * std::abs(h) / peak_head;
         const double wires = w * wire_env * buzz;
-        const double crack = crack_band.run(noise) * attack(t, 0.0001) *
-                             (decay(t, 0.0025) + 0.2 * decay(t, 0.01));
+        const double crack =
+            crack_band.run(noise) * attack(t, 0.0001) * (decay(t, 0.0025) + 0.2 * decay(t, 0.01));
         const double burst = shell.run(noise) * a * decay(t, 0.014);
         const double x =
             p.tone * 0.45 * h + p.wires * wires + p.crack * 1.6 * crack + 0.9 * p.tone * burst;
@@ -275,8 +275,8 @@ inline Sound hat(const Hat& p) {
             const double beat = plates.between(0.4, 3.0);
             const double rate = plates.between(0.2, 0.9);
             const double drift_phase = rng.uniform() * 2.0 * PI;
-            ringing.emplace_back(ring_f[k] * detune, level, ring_tau[k], phase, beat, 0.45,
-                                 0.0015, rate, drift_phase);
+            ringing.emplace_back(ring_f[k] * detune, level, ring_tau[k], phase, beat, 0.45, 0.0015,
+                                 rate, drift_phase);
         }
         Svf band(p.centre, 1.1), hp1(p.hp, 0.7), hp2(p.hp, 0.7), top(p.top, 0.7), tip(6000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
@@ -342,8 +342,8 @@ inline Sound cymbal(const Cymbal& p) {
         const double octaves = std::log2(f / p.centre) / p.spread;
         const double level = std::exp(-0.5 * octaves * octaves) * layout.between(0.3, 1.0);
         // Higher partials die sooner; the lowest ones do not outlast the cymbal's own ring.
-        const double tau = std::min(p.tau_1k * std::pow(f / 1000.0, -0.3), p.tau_max) *
-                           layout.between(0.6, 1.4);
+        const double tau =
+            std::min(p.tau_1k * std::pow(f / 1000.0, -0.3), p.tau_max) * layout.between(0.6, 1.4);
         // Each mode of a real plate is a close pair that beats, and the pair wobbles slowly.
         const double beat = layout.between(0.3, 3.0);
         const double twin = layout.between(0.2, 0.6);

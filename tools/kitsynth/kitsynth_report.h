@@ -78,27 +78,27 @@ inline double attack_centroid(const Sound& s, std::size_t onset) {
     return count > 0 ? sum / count : 0.0;
 }
 
-// The drum's pitch: the strongest peak from 30 to 400 Hz in the 20 to 220 ms after the onset,
-// found in a finely zero-padded spectrum of the left channel.
-inline double body_pitch(const Sound& s, std::size_t onset) {
+// The drum's pitch `from_s` after the onset: the strongest peak from 30 to 400 Hz in the next
+// `seconds`, found in a finely zero-padded spectrum of the mono sum.
+inline double body_pitch(const Sound& s, std::size_t onset, double from_s, double seconds) {
     constexpr std::size_t N = 32768;
-    const std::size_t from = onset + frames(0.02), len = frames(0.2);
+    const std::size_t from = onset + frames(from_s), len = frames(seconds);
     std::vector<std::complex<double>> a(N);
     for (std::size_t i = 0; i < len && from + i < s.l.size(); ++i)
-        a[i] = s.l[from + i] *
+        a[i] = 0.5 * (s.l[from + i] + s.r[from + i]) *
                (0.5 - 0.5 * std::cos(2.0 * PI * static_cast<double>(i) / static_cast<double>(len)));
     fft(a);
     const double bin = SAMPLE_RATE / N;
-    std::size_t best = 0;
-    for (std::size_t k = static_cast<std::size_t>(30.0 / bin); k < 400.0 / bin; ++k)
-        if (best == 0 || std::norm(a[k]) > std::norm(a[best])) best = k;
+    std::size_t best = static_cast<std::size_t>(30.0 / bin);
+    for (std::size_t k = best; k < 400.0 / bin; ++k)
+        if (std::norm(a[k]) > std::norm(a[best])) best = k;
     return static_cast<double>(best) * bin;
 }
 
 inline void print_report_header() {
-    std::printf("%-26s %5s %6s %6s %7s %7s %6s %6s %6s %7s %8s %5s\n", "sample", "len s",
-                "peak", "rms", "centroid", "c100ms", "pitch", "dec60", "fadedB", "onsetms",
-                "dc", "L/R r");
+    std::printf("%-26s %5s %6s %6s %7s %7s %6s %6s %6s %6s %7s %8s %5s\n", "sample", "len s",
+                "peak", "rms", "centroid", "c100ms", "pitch", "glide%", "dec60", "fadedB",
+                "onsetms", "dc", "L/R r");
 }
 
 // `fade_start`: the frame of `s` where the end fade begins.
@@ -131,10 +131,11 @@ inline void print_report_line(std::string_view name, const Sound& s, std::size_t
     for (std::size_t i = fade_start > frames(0.01) ? fade_start - frames(0.01) : 0;
          i < fade_start && i < n; ++i)
         at_fade = std::max({at_fade, std::abs(s.l[i]), std::abs(s.r[i])});
-    std::printf("%-26.*s %5.2f %6.1f %6.1f %7.0f %7.0f %6.1f %6.2f %6.1f %7.2f %8.1e %5.2f\n",
+    std::printf("%-26.*s %5.2f %6.1f %6.1f %7.0f %7.0f %6.1f %6.1f %6.2f %6.1f %7.2f %8.1e %5.2f\n",
                 static_cast<int>(name.size()), name.data(), static_cast<double>(n) / SAMPLE_RATE,
                 20.0 * std::log10(peak), 20.0 * std::log10(rms), spectral_centroid(s),
-                attack_centroid(s, onset), body_pitch(s, onset),
+                attack_centroid(s, onset), body_pitch(s, onset, 0.02, 0.2),
+                100.0 * (body_pitch(s, onset, 0.01, 0.05) / body_pitch(s, onset, 0.3, 0.4) - 1.0),
                 static_cast<double>(last - peak_at) / SAMPLE_RATE,
                 20.0 * std::log10(std::max(at_fade, 1e-12) / peak),
                 1000.0 * static_cast<double>(onset) / SAMPLE_RATE,
