@@ -200,11 +200,14 @@ double pitch_at(const Decoded& d, std::size_t onset, double from_s, double secon
     return static_cast<double>(best) * bin;
 }
 
-// How much of its natural ring a file keeps. t30 is the time from the peak until the sound
-// stays below -30 dB of it; the result is the rest of the file after that point as a share of
-// t30. A drum left to die away needs about as long again to fall the next 30 dB, so the share
-// is near 1; a file whose end fade starts while the drum is still loud cuts that short.
-double ring_out_share(const Decoded& d) {
+// How far below its peak a file lets the drum ring before its end fade has silenced it, in
+// dB. t30 is the time from the peak until the sound stays below -30 dB of it; at the same
+// rate the drum falls 30 dB more in every further t30, so the rest of the file after that
+// point, as a share of t30, gives the depth the file reaches: 30 x (1 + share). A file whose
+// end fade starts while the drum is still loud ends early and shows a shallow depth: a fade
+// that starts 20 dB down reads about 35 to 40 dB. It is an estimate; a drum whose decay slows
+// after the hit reads somewhat deeper than it rings.
+double ring_depth_db(const Decoded& d) {
     const double peak = peak_of(d), level = peak * std::pow(10.0, -30.0 / 20.0);
     std::size_t peak_at = 0, last = 0;
     for (std::size_t i = 0; i < d.l.size(); ++i) {
@@ -212,7 +215,8 @@ double ring_out_share(const Decoded& d) {
         if (m == peak && peak_at == 0) peak_at = i;
         if (m > level) last = i;
     }
-    return static_cast<double>(d.l.size() - last) / static_cast<double>(last - peak_at);
+    return 30.0 *
+           (1.0 + static_cast<double>(d.l.size() - last) / static_cast<double>(last - peak_at));
 }
 
 // The loudest frame of the file's last 20 ms, in dB below its peak.
@@ -228,7 +232,7 @@ struct Figures {
     double peak_db, centroid, decay;
     std::size_t onset;
     std::vector<double> bands;
-    double hit_centroid, pitch, glide, ring_out, end_db;
+    double hit_centroid, pitch, glide, ring_depth, end_db;
 };
 
 // Decoded once for the whole suite: the kit is a few seconds of audio per sample.
@@ -249,7 +253,7 @@ const std::map<std::string, Figures>& kit() {
             // How far the pitch falls after the hit: just after it against half a second on.
             f.glide =
                 pitch_at(f.pcm, f.onset, 0.01, 0.05) / pitch_at(f.pcm, f.onset, 0.3, 0.4) - 1.0;
-            f.ring_out = ring_out_share(f.pcm);
+            f.ring_depth = ring_depth_db(f.pcm);
             f.end_db = end_db(f.pcm);
             m.emplace(std::string(s.name), std::move(f));
         }
@@ -515,7 +519,7 @@ TEST(KitSamples, EndFadesStartOnlyOnceTheDrumHasDiedAway) {
     for (const auto& [name, f] : kit()) {
         SCOPED_TRACE(name);
         EXPECT_LT(f.end_db, -50.0);
-        EXPECT_GT(f.ring_out, 0.5);
+        EXPECT_GT(f.ring_depth, 50.0);
     }
     // Files as long as the drums ring.
     for (const auto& name : samples_of_tracks({"tom", "floor_tom"})) {

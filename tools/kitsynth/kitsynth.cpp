@@ -2,11 +2,15 @@
 //
 //   kitsynth OUT_DIR            writes OUT_DIR/<sample name>.wav for the 45 samples and
 //                               OUT_DIR/kit_samples.S, which embeds them with .incbin
-//   kitsynth --report OUT_DIR   the same, then prints level, brightness and decay per sample
+//   kitsynth --report OUT_DIR   the same, then prints per sample its level, brightness (over
+//                               the file and over the hit's first 100 ms), pitch and glide,
+//                               decay, the level where the end fade starts and stereo figures
 //
 // Each file is PCM, 2 channels, 48000 Hz, 24 bits, with the chunks "JUNK" (28 bytes, holding
 // the sample's name), "fmt " and "data" in that order. The output is deterministic: the same
 // source gives the same kit, so this program, not a folder of recordings, is the kit's source.
+// A file lasts as long as its drum rings: it is cut where the sound has fallen for good below
+// -60 dB of its peak, after an end fade from -50 dB.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,11 @@
 // The drum models of the synthesizer. Each takes a small record of its sound's parameters
 // and renders one dry hit from time 0, in stereo; kitsynth.cpp adds the room, the silence
 // before the hit and the final level. The models follow how the real instruments make sound:
-// a struck membrane is a few inharmonic modes whose pitch falls as the tension relaxes;
-// snare wires are noise that buzzes with the head; hats and cymbals are dense metallic
-// partials plus a noisy wash that darkens as it dies away.
+// a struck membrane is a dozen inharmonic modes whose pitch falls a little as the tension
+// relaxes, set going by a stick or beater whose attack is a short burst of band-limited
+// noise; snare wires are noise shaped like real wires that buzzes with the head; hats and
+// cymbals are dense metallic partials, each a beating pair that drifts slowly, plus a noisy
+// wash that darkens as it dies away.
 #pragma once
 
 #include <cmath>
