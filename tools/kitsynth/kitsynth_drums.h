@@ -262,13 +262,19 @@ inline Sound hat(const Hat& p) {
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.hit * 7 + static_cast<std::uint64_t>(ch) + 1);
         std::vector<Square> osc;
+        double osc_f[6], osc_rate[6], osc_phase[6];
         // Every draw in a statement of its own: the order of arguments is up to the compiler, and
         // the kit must come out the same from every compiler.
-        for (double r : RATIOS) {
+        for (std::size_t k = 0; k < 6; ++k) {
             const double detune = 1.0 + 0.008 * plates.bipolar();
             const double phase = rng.uniform();
-            osc.emplace_back(205.3 * p.scale * r * detune, phase);
+            osc_f[k] = 205.3 * p.scale * RATIOS[k] * detune;
+            osc_rate[k] = plates.between(0.3, 1.2);
+            osc_phase[k] = rng.uniform() * 2.0 * PI;
+            osc.emplace_back(osc_f[k], phase);
         }
+        // Loose plates wobble: their metal drifts in pitch, each tone at its own slow pace.
+        const double drift = 0.006 * p.sizzle;
         std::vector<RingingPartial> ringing;
         for (int k = 0; k < RINGING; ++k) {
             const double detune = 1.0 + 0.001 * plates.bipolar();
@@ -284,6 +290,10 @@ inline Sound hat(const Hat& p) {
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const double t = static_cast<double>(i) / SAMPLE_RATE;
+            if (drift > 0.0 && i % RingingPartial::DRIFT_BLOCK == 0)
+                for (std::size_t k = 0; k < 6; ++k)
+                    osc[k].set_freq(osc_f[k] * (1.0 + drift * std::sin(2.0 * PI * osc_rate[k] * t +
+                                                                       osc_phase[k])));
             double v[6];
             for (std::size_t k = 0; k < 6; ++k) v[k] = osc[k].next();
             // Ring-modulating pairs spreads the partials the way cymbal bronze does.

@@ -72,6 +72,7 @@ class Svf {
 class Square {
   public:
     Square(double freq_hz, double phase) : phase_(phase), inc_(freq_hz / SAMPLE_RATE) {}
+    void set_freq(double freq_hz) { inc_ = freq_hz / SAMPLE_RATE; }
     double next() {
         double v = phase_ < 0.5 ? 1.0 : -1.0;
         v += blep(phase_);
