@@ -9,12 +9,12 @@
 #include <string>
 #include <variant>
 
-#include "app.h"
-#include "engine.h"
+#include "app/app.h"
+#include "audio/engine.h"
+#include "audio/kitdata.h"
 #include "engine_rig.h"
-#include "kitdata.h"
-#include "library.h"
-#include "model.h"
+#include "model/library.h"
+#include "model/model.h"
 
 namespace {
 
