@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "kitsynth_dsp.h"
@@ -42,8 +43,8 @@ inline void pan(Sound& s, double position) {
     }
 }
 
-// A struck membrane's modes above the fundamental, as multiples of it (an ideal circular
-// membrane's ratios, which a real, air-loaded head follows roughly).
+// A struck membrane's modes as multiples of its fundamental (an ideal circular membrane's
+// ratios, which a real, air-loaded head follows roughly).
 inline constexpr double MEMBRANE_RATIOS[] = {1.0,  1.59, 2.14, 2.30, 2.65, 2.92,
                                              3.16, 3.50, 3.60, 4.06, 4.15, 4.60};
 inline constexpr std::size_t MEMBRANE_MODES = std::size(MEMBRANE_RATIOS);
