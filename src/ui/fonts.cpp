@@ -379,6 +379,32 @@ bool Fonts::update_atlas() {
     return build(false) || build(true);
 }
 
+namespace {
+
+// The toolkit's FreeType builder rasterizes at whole pixel sizes (it truncates 12.5 to
+// 12). A size with a fraction is baked at twice its size and its metrics halved: the
+// glyphs keep their exact size and advances, and the renderer's linear filter averages
+// each 2 x 2 block of texels into one pixel.
+float bake_factor(float size) {
+    return size == std::floor(size) ? 1.0f : 2.0f;
+}
+
+void shrink_font(ImFont& font, float factor, float size) {
+    for (ImFontGlyph& g : font.Glyphs) {
+        g.X0 *= factor;
+        g.Y0 *= factor;
+        g.X1 *= factor;
+        g.Y1 *= factor;
+        g.AdvanceX *= factor;
+    }
+    font.FontSize = size;
+    font.Ascent *= factor;
+    font.Descent *= factor;
+    font.BuildLookupTable();
+}
+
+}  // namespace
+
 bool Fonts::build(bool builtin_only) {
     ImFontAtlas& atlas = *atlas_;
     atlas.Clear();
@@ -392,10 +418,11 @@ bool Fonts::build(bool builtin_only) {
         ranges_.push_back(glyph_ranges(slot.extra));
         const ImWchar* ranges = ranges_.back().data();
         const auto& family = builtin_only ? builtin_list : definitions_.family(key.family);
+        const float bake = slot.size * bake_factor(slot.size);
         ImFont* first = nullptr;
         for (const std::string& name : family) {
             ImFontConfig cfg;
-            cfg.SizePixels = slot.size;
+            cfg.SizePixels = bake;
             cfg.GlyphRanges = ranges;
             cfg.MergeMode = first != nullptr;  // later faces only fill in missing glyphs
             cfg.OversampleH = cfg.OversampleV = 1;
@@ -409,22 +436,28 @@ bool Fonts::build(bool builtin_only) {
                 cfg.FontDataSize = static_cast<int>(data->bytes.size());
                 cfg.FontDataOwnedByAtlas = false;
                 cfg.FontNo = data->face_index;
-                cfg.GlyphOffset.y = data->y_offset * slot.size;
+                cfg.GlyphOffset.y = data->y_offset * bake;
                 font = atlas.AddFont(&cfg);
             }
             if (!first) first = font;
         }
         if (!first) {
             ImFontConfig cfg;
-            cfg.SizePixels = slot.size;
+            cfg.SizePixels = bake;
             cfg.GlyphRanges = ranges;
             first = atlas.AddFontDefault(&cfg);
         }
         slot.font = first;
     }
     const bool built = atlas.Build();
-    if (!built)
+    if (!built) {
         for (auto& [key, slot] : slots_) slot.font = nullptr;
+    } else {
+        for (auto& [key, slot] : slots_) {
+            const float factor = bake_factor(slot.size);
+            if (factor != 1.0f && slot.font) shrink_font(*slot.font, 1.0f / factor, slot.size);
+        }
+    }
     pending_ = !built;
     return built;
 }
