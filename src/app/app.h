@@ -110,7 +110,7 @@ struct App : WindowApp {
     double cue_time = 0.0;
 
     // ---- Display
-    Layout layout = Layout::compute(1366.0f, 768.0f, 8);
+    Layout layout = Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, 8);
     DisplayState display;
     double now = 0.0;
     std::uint64_t frame_count = 0;
@@ -143,7 +143,9 @@ struct App : WindowApp {
 
     // Builds the App in its start-up order: data folder, settings, pictures, the Demo
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
-    static std::unique_ptr<App> create(const CreationContext& window, Options options);
+    // `backend`: none for the system's audio library (tests pass a fake).
+    static std::unique_ptr<App> create(const CreationContext& window, Options options,
+                                       AudioBackend* backend = nullptr);
 
     // Picture mode or self-test.
     bool unattended() const;
