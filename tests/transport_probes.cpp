@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     }
     if (scene == "section-cued") {
         // The sticky status message in amber on the left.
-        probe_row(l.margin, l.margin + l.u(200), f.centre_y, "#f4bd5a", 40);
+        // (Small text reaches its full colour only in the cores of its strokes.)
+        probe_row(l.margin, l.margin + l.u(200), f.centre_y, "#f4bd5a", 70);
     }
     return 0;
 }

@@ -307,7 +307,7 @@ void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
         const float line_height = ImGui::GetFontSize();
         const float pad_x =
             std::max(0.0f, std::floor((inner.width() - ImGui::CalcTextSize(buffer).x) / 2.0f));
-        const float pad_y = std::max(0.0f, (inner.height() - line_height) / 2.0f);
+        const float pad_y = std::max(0.0f, std::floor((inner.height() - line_height) / 2.0f));
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, pad_y));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
         ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
