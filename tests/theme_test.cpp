@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "ui/fonts.h"
 #include "ui/ui_input.h"
@@ -380,6 +381,20 @@ TEST(Slider, WheelAtTheEndsStartsNoEdit) {
     EXPECT_FLOAT_EQ(r.value, 0.48f);
     r = slider_input(hovered, in, SLIDER, 1.0f, std::nanf(""));
     EXPECT_EQ(r.value, 0.0f);
+}
+
+TEST(SliderUnits, ClampBeforeConverting) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::tuple<float, float, std::uint8_t, std::uint8_t> cases[] = {
+        {0.5f, 25.0f, 25, 13},     {0.52f, 25.0f, 25, 13},
+        {1.0f, 25.0f, 25, 25},     {7.0f, 25.0f, 25, 25},
+        {-3.0f, 25.0f, 25, 0},     {std::nanf(""), 25.0f, 25, 0},
+        {inf, 100.0f, 255, 255},   {-inf, 100.0f, 255, 0},
+        {0.625f, 100.0f, 255, 63},  // halves round away from zero
+        {1e30f, 100.0f, 255, 255},
+    };
+    for (const auto& [value, units, limit, expected] : cases)
+        EXPECT_EQ(slider_units(value, units, limit), expected) << value;
 }
 
 TEST(Slider, Shapes) {

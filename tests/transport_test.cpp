@@ -127,20 +127,6 @@ TEST(TempoField, CommittedTempoIsClamped) {
 
 // ---- Slider values and the meter --------------------------------------------------------------
 
-TEST(SliderUnits, ClampBeforeConverting) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    const std::tuple<float, float, std::uint8_t, std::uint8_t> cases[] = {
-        {0.5f, 25.0f, 25, 13},     {0.52f, 25.0f, 25, 13},
-        {1.0f, 25.0f, 25, 25},     {7.0f, 25.0f, 25, 25},
-        {-3.0f, 25.0f, 25, 0},     {std::nanf(""), 25.0f, 25, 0},
-        {inf, 100.0f, 255, 255},   {-inf, 100.0f, 255, 0},
-        {0.625f, 100.0f, 255, 63},  // halves round away from zero
-        {1e30f, 100.0f, 255, 255},
-    };
-    for (const auto& [value, units, limit, expected] : cases)
-        EXPECT_EQ(slider_units(value, units, limit), expected) << value;
-}
-
 TEST(Meter, AmberToEightyEightPercentThenRed) {
     const Rect bar{1278, 77, 1350, 83};    // inner span 1279..1349, 70 wide
     MeterFill f = meter_fill(bar, 0.81f);  // sqrt 0.9: 63 pixels

@@ -71,6 +71,12 @@ SliderResult slider_input(const Response& sensed, const UiInput& input, Rect rec
     return r;
 }
 
+std::uint8_t slider_units(float value, float units, std::uint8_t limit) {
+    const float x = value * units;
+    if (std::isnan(x)) return 0;
+    return static_cast<std::uint8_t>(std::round(std::clamp(x, 0.0f, static_cast<float>(limit))));
+}
+
 SliderShapes slider_shapes(Rect rect, float scale, float value, bool hovered, Colour colour) {
     const auto u = [&](float k) { return design_length(k, scale); };
     const float x0 = rect.min_x, x1 = rect.max_x;

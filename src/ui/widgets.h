@@ -3,6 +3,7 @@
 // thin drawing part. UI thread, inside a frame.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ inline constexpr float SLIDER_WHEEL_STEP = 0.02f;
 SliderResult slider_input(const Response& sensed, const UiInput& input, Rect rect, float scale,
                           float value, bool press_may_double = false,
                           float wheel_step = SLIDER_WHEEL_STEP, float* grab_offset = nullptr);
+
+// A slider's value as whole units: round(value x units), clamped to 0..limit before the
+// conversion, so that a value that is not a number, infinite or out of range never
+// converts out of range (a NaN gives 0). Swing: 25 units; volumes: 100.
+std::uint8_t slider_units(float value, float units, std::uint8_t limit);
 
 struct SliderShapes {
     Rect track;

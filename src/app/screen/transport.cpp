@@ -150,12 +150,6 @@ void commit_tempo_text(App& app, std::string_view text) {
 
 // ---- Sliders and meter --------------------------------------------------------------------
 
-std::uint8_t slider_units(float value, float units, std::uint8_t limit) {
-    const float x = value * units;
-    if (std::isnan(x)) return 0;
-    return static_cast<std::uint8_t>(std::round(std::clamp(x, 0.0f, static_cast<float>(limit))));
-}
-
 MeterFill meter_fill(Rect bar, float level) {
     float l = std::sqrt(level);
     if (!(l >= 0.0f)) l = 0.0f;  // a negative level or not a number

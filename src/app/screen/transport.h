@@ -78,10 +78,6 @@ void commit_tempo_text(App& app, std::string_view text);
 
 // ---- Sliders and meter -----------------------------------------------------------------
 
-// round(value x units) clamped to 0..limit first, so that a value that is not a number,
-// infinite or out of range never converts out of range (a NaN gives 0).
-std::uint8_t slider_units(float value, float units, std::uint8_t limit);
-
 inline constexpr float SWING_UNITS = 25.0f;  // swing percent above 50 across the slider
 inline constexpr float MASTER_UNITS = 100.0f;
 inline constexpr std::uint8_t MASTER_DEFAULT = 80;  // a double click's master volume
