@@ -1,8 +1,9 @@
 #include "app/screen/footer.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
-#include "headless_screen.h"
+#include "app_harness.h"
 #include "ui/layout.h"
 #include "ui/theme.h"
 
@@ -35,7 +36,12 @@ TEST(Footer, AtScaleThreeQuarters) {
     EXPECT_EQ(g.text_size, 8.5f);
 }
 
-struct FooterTexts : HeadlessScreenTest {};
+// The App without an audio output (no dialog left open).
+struct FooterTexts : ::testing::Test {
+    AppHarness h{HarnessOptions{.audio = false, .size = {1366.0f, 680.0f}}};
+    App& app = *h.app;
+    FooterTexts() { app.dialogs.clear(); }
+};
 
 // Status over hint over the default text.
 TEST_F(FooterTexts, MessagePriority) {
@@ -76,10 +82,10 @@ TEST_F(FooterTexts, SamplesTextCases) {
 // A hovered control's hint shows in the footer in the same frame; the status message
 // keeps its place over it.
 TEST_F(FooterTexts, HintAndStatusInAFrame) {
-    frame({move_to(60.0f, 20.0f)});
+    h.move_to(Point{60.0f, 20.0f});
     EXPECT_EQ(footer_message(app).text, "Pulsewick: a step drum machine.");
     app.set_status("Saved.");
-    frame({move_to(60.0f, 20.0f)});
+    h.move_to(Point{60.0f, 20.0f});
     EXPECT_EQ(footer_message(app).text, "Saved.");
 }
 

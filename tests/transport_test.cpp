@@ -1,12 +1,13 @@
 #include "app/screen/transport.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <limits>
 
 #include "app/screen/count_in_header.h"
-#include "headless_screen.h"
+#include "app_harness.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
 
@@ -222,7 +223,32 @@ TEST(CountInHeader, BoxesSpanTheBeatsOfSteps) {
 
 // ---- The band in headless frames --------------------------------------------------------------
 
-struct Transport : HeadlessScreenTest {
+// The App without an audio output (no dialog left open), in a 1366 x 680 window.
+struct Transport : ::testing::Test {
+    AppHarness h{HarnessOptions{.audio = false, .size = {1366.0f, 680.0f}}};
+    App& app = *h.app;
+
+    Transport() { app.dialogs.clear(); }
+
+    void frame(std::vector<InputEvent> events = {}, double seconds = 1.0 / 60.0) {
+        h.frame(std::move(events), seconds);
+    }
+    static InputEvent move_to(float x, float y) { return AppHarness::moved(Point{x, y}); }
+    static InputEvent button(float x, float y, bool pressed,
+                             PointerButton b = PointerButton::Primary) {
+        return AppHarness::button(Point{x, y}, pressed, b);
+    }
+    static InputEvent key(Key k, bool pressed = true) {
+        return AppHarness::key_event(k, {}, pressed);
+    }
+    static InputEvent text(std::string s) { return TextEvent{std::move(s)}; }
+    static InputEvent wheel(float dy) { return WheelEvent{0.0f, dy}; }
+    void click(Point p, PointerButton b = PointerButton::Primary) { h.click(p, b); }
+    void double_click(Point p) {
+        click(p);
+        click(p);
+    }
+
     TransportGeometry g() const { return transport_geometry(app.layout); }
     // A point on the slider's knob for a value 0..1.
     static Point knob(Rect slider, float value) {
@@ -412,6 +438,7 @@ TEST_F(Transport, SwingDragIsOneUndoStepAndOnlyThePrimaryButtonDrags) {
 // Taken on its knob a slider keeps its value; a double click there writes the settings
 // file once, with the default master volume, and takes no undo step.
 TEST_F(Transport, MasterDoubleClickWritesTheSettingsOnce) {
+    std::filesystem::remove(app.settings_path);
     app.settings.master = 50;
     frame();
     const Point k = knob(g().master, 0.5f);
@@ -437,7 +464,7 @@ TEST_F(Transport, MeterHint) {
 TEST_F(Transport, AnyWindowSizeDownToOnePixel) {
     for (WindowSize s : {WindowSize{1, 1}, WindowSize{2, 3}, WindowSize{40, 20},
                          WindowSize{300, 200}, WindowSize{5000, 90}}) {
-        size = s;
+        h.size = s;
         app.tempo_text = "12";
         app.tempo_focus = true;
         app.meter = {1.0f, std::nanf("")};
