@@ -492,9 +492,9 @@ class ExactSizeGlyphs {
                     std::memcpy(g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
                                 bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
             }
-            // The exact advance at the size (the hinter would round a small one, such as a
-            // space of 1.6 pixels, down to 1).
-            const float advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
+            // Whole pixels up, as the toolkit's builder takes them, so that text widths grow
+            // with the size across whole and fractional sizes alike.
+            const float advance = std::ceil(static_cast<float>(slot->advance.x) / 64.0f);
             const ImVec2 offset{static_cast<float>(slot->bitmap_left),
                                 ascent - static_cast<float>(slot->bitmap_top) + y_offset * size};
             g.rect = atlas.AddCustomRectFontGlyph(&font, static_cast<ImWchar>(c), g.cols, g.rows,
