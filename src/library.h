@@ -71,6 +71,14 @@ void save_settings(const Settings& settings, const std::filesystem::path& path);
 
 // ---- Songs library ------------------------------------------------------------
 
+// The largest song, kit or settings file that is read; a larger one is left out
+// like an invalid file, without being read. The largest song the program can
+// hold (24 sections, every step of all ten tracks set, names of the longest
+// kind written with escapes, indented as the writer does) takes about 25 KB, a
+// kit file about 1 KB: 1 MiB leaves room for any hand edit with forty-fold
+// margin, while reading and checking such a file costs a few milliseconds.
+inline constexpr std::uint64_t MAX_JSON_FILE_BYTES = std::uint64_t{1} << 20;
+
 struct JsonFile {
     std::filesystem::path path;
     std::uint64_t modified = 0;  // last-write time, 100 ns units since 1601 (UTC)
