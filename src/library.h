@@ -73,10 +73,11 @@ void save_settings(const Settings& settings, const std::filesystem::path& path);
 
 // The largest song, kit or settings file that is read; a larger one is left out
 // like an invalid file, without being read. The largest song the program can
-// hold (24 sections, every step of all ten tracks set, names of the longest
-// kind written with escapes, indented as the writer does) takes about 25 KB, a
-// kit file about 1 KB: 1 MiB leaves room for any hand edit with forty-fold
-// margin, while reading and checking such a file costs a few milliseconds.
+// hold (24 sections, every step of all ten tracks set, a 40-character song name
+// and full section names all written as six-byte escapes, indented as the
+// writer does) takes 14.5 KB, a kit file about 1 KB: 1 MiB leaves seventy-fold
+// room for hand edits (white space, unknown keys), while reading and checking
+// such a file costs a few milliseconds and a few megabytes.
 inline constexpr std::uint64_t MAX_JSON_FILE_BYTES = std::uint64_t{1} << 20;
 
 struct JsonFile {
