@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "audio_output.h"
-#include "engine.h"
+#include "audio/audio_output.h"
+#include "audio/engine.h"
 
 namespace {
 

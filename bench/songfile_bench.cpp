@@ -13,9 +13,9 @@
 #include <new>
 #include <string>
 
-#include "kitfile.h"
-#include "library.h"
-#include "songfile.h"
+#include "model/kitfile.h"
+#include "model/library.h"
+#include "model/songfile.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app.h"
-#include "cmdline.h"
-#include "icon.h"
-#include "runner.h"
+#include "app/app.h"
+#include "app/cmdline.h"
+#include "window/icon.h"
+#include "window/runner.h"
 
 #ifdef _WIN32
 #include <shellapi.h>

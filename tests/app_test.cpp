@@ -1,6 +1,6 @@
 // The App without a window: frames go in through a scripted FakeWindow, requests come
 // out of it. Files go to a fresh temporary data folder.
-#include "app.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shots.h"
+#include "app/dialogs/menus.h"
 #include "test_folders.h"
+#include "unattended/shots.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "library.h"
-#include "songfile.h"
+#include "model/library.h"
+#include "model/songfile.h"
 #include "test_folders.h"
 
 namespace {

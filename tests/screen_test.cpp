@@ -1,11 +1,12 @@
-#include "screen.h"
+#include "app/screen/screen.h"
+#include "app/screen/top_bar.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "app.h"
-#include "frame_driver.h"
-#include "layout.h"
+#include "app/app.h"
+#include "ui/layout.h"
+#include "window/frame_driver.h"
 
 TEST(TopBar, GeometryAt1366x680) {
     const Layout layout = Layout::compute(1366.0f, 680.0f, 5);

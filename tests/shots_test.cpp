@@ -1,6 +1,6 @@
 // Picture mode without a window: frames go in as records, the screenshot request comes
 // out and the test plays the window's part by calling it with an image.
-#include "shots.h"
+#include "unattended/shots.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "app.h"
-#include "png.h"
+#include "app/app.h"
 #include "test_folders.h"
+#include "window/png.h"
 
 namespace fs = std::filesystem;
 
