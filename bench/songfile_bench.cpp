@@ -111,7 +111,8 @@ std::string zeros_text(std::size_t bytes) {
 void BM_SongFromJsonZeros(benchmark::State& state) {
     const std::string text = zeros_text(static_cast<std::size_t>(state.range(0)));
     double heap = 0;
-    for (auto _ : state) heap = extra_heap_mb([&] { benchmark::DoNotOptimize(song_from_json(text)); });
+    for (auto _ : state)
+        heap = extra_heap_mb([&] { benchmark::DoNotOptimize(song_from_json(text)); });
     state.counters["heap_MB"] = heap;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -121,8 +122,9 @@ BENCHMARK(BM_SongFromJsonZeros)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 // `huge` is set; made once, removed at exit.
 const fs::path& library_folder(bool huge) {
     static const auto make = [](bool with_huge) {
-        fs::path root = fs::temp_directory_path() /
-                        ("pulsewick-bench-" + std::to_string(::getpid()) + (with_huge ? "-huge" : ""));
+        fs::path root =
+            fs::temp_directory_path() /
+            ("pulsewick-bench-" + std::to_string(::getpid()) + (with_huge ? "-huge" : ""));
         fs::create_directories(root / "Songs");
         Song song = second_demo_song();
         for (int i = 0; i < 100; ++i) {
