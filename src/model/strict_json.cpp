@@ -154,7 +154,8 @@ class Parser {
             ++i_;
             return;
         }
-        const Shape::Form form = keep == Keep::Shaped ? shape->form : Shape::Form::List;
+        const bool record = keep == Keep::Shaped && shape->form == Shape::Form::Record;
+        const bool map = keep == Keep::Shaped && shape->form == Shape::Form::Map;
         for (;;) {
             skip_ws();
             if (at_end()) fail_here("unexpected end of text");
@@ -167,9 +168,9 @@ class Parser {
             if (peek() != ':') fail_here("expected ':' after the key");
             ++i_;
             skip_ws();
-            if (keep == Keep::Shaped && form == Shape::Form::Record) {
+            if (record) {
                 take_record_member(v, std::move(m), depth, shape->fields);
-            } else if (keep == Keep::Shaped && form == Shape::Form::Map) {
+            } else if (map) {
                 take_map_member(v, std::move(m), depth, *shape);
             } else {
                 m.value = parse_value(depth, inner(keep));
@@ -245,11 +246,12 @@ class Parser {
             ++i_;
             return;
         }
-        const Shape::Form form = keep == Keep::Shaped ? shape->form : Shape::Form::Map;
+        const bool record = keep == Keep::Shaped && shape->form == Shape::Form::Record;
+        const bool list = keep == Keep::Shaped && shape->form == Shape::Form::List;
         std::size_t count = 0;
         for (;;) {
             skip_ws();
-            if (keep == Keep::Shaped && form == Shape::Form::Record) {
+            if (record) {
                 // A record's values in field order; more than its fields is an error.
                 const std::span<const Field> fields = shape->fields;
                 if (count < fields.size()) {
@@ -258,7 +260,7 @@ class Parser {
                 } else {
                     parse_value(depth, Keep::Nothing);
                 }
-            } else if (keep == Keep::Shaped && form == Shape::Form::List) {
+            } else if (list) {
                 take_list_item(v, count, depth, *shape);
             } else {
                 Value item = parse_value(depth, inner(keep));
@@ -277,7 +279,7 @@ class Parser {
             }
             fail_here("expected ',' or ']' after an array element");
         }
-        if (keep == Keep::Shaped && form == Shape::Form::Record && count > shape->fields.size()) {
+        if (record && count > shape->fields.size()) {
             v.fault = std::make_shared<const Error>(
                 long_record_array_error(count, shape->fields.size(), v.where));
             v.items.clear();
