@@ -217,6 +217,8 @@ std::variant<std::size_t, std::string> find_sample(std::string_view name,
 
 namespace {
 
+constexpr std::size_t MAX_LOADING_THREADS = 4;  // the loading thread and its helpers
+
 // The samples' conversion shared by the loading thread and its helpers: each takes the next
 // sample of the table, decodes it and converts it to the device rate. The outcome is that of
 // converting them one after the other: the first error in table order wins, and every
@@ -299,7 +301,8 @@ class ParallelConversion {
     std::exception_ptr failure_;
 };
 
-// Helper threads besides the loading thread: one per further core, at most seven, and none
+// Helper threads besides the loading thread: one per further core, at most three (the
+// program's other threads keep a core while the kit loads at start-up), and none
 // where the system cannot start one.
 std::vector<std::thread> start_helpers(std::size_t wanted, ParallelConversion& conversion) {
     std::vector<std::thread> helpers;
@@ -323,7 +326,7 @@ KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
     ParallelConversion conversion(samples, device_rate, progress);
     const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
     const std::size_t threads =
-        std::min({cores, std::size_t{8}, std::max(samples.size(), std::size_t{1})});
+        std::min({cores, MAX_LOADING_THREADS, std::max(samples.size(), std::size_t{1})});
     std::vector<std::thread> helpers = start_helpers(threads - 1, conversion);
     conversion.work();
     for (std::thread& helper : helpers) helper.join();

@@ -34,13 +34,13 @@ constexpr std::size_t LANES = 16;
 // or to two plain doubles.
 using LanePair = double __attribute__((vector_size(16)));
 
-inline LanePair product_pair(const double* w, const double* x, std::size_t at, std::size_t n) {
+inline LanePair product_pair(const double* w, const float* x, std::size_t at, std::size_t n) {
     LanePair a = {at < n ? w[at] : 0.0, at + 1 < n ? w[at + 1] : 0.0};
-    LanePair b = {at < n ? x[at] : 0.0, at + 1 < n ? x[at + 1] : 0.0};
+    LanePair b = {at < n ? double{x[at]} : 0.0, at + 1 < n ? double{x[at + 1]} : 0.0};
     return a * b;
 }
 
-[[gnu::always_inline]] inline void stereo_sum_portable(const double* w, const double* x,
+[[gnu::always_inline]] inline void stereo_sum_portable(const double* w, const float* x,
                                                        std::size_t n, double& left, double& right) {
     // Pair j holds lanes 2j and 2j + 1.
     LanePair p[LANES / 2] = {};
@@ -48,9 +48,9 @@ inline LanePair product_pair(const double* w, const double* x, std::size_t at, s
     for (; i + LANES <= n; i += LANES) {
 #pragma GCC unroll 8
         for (std::size_t j = 0; j < LANES / 2; ++j) {
-            LanePair a, b;
+            LanePair a;
             std::memcpy(&a, w + i + 2 * j, sizeof a);
-            std::memcpy(&b, x + i + 2 * j, sizeof b);
+            const LanePair b = {x[i + 2 * j], x[i + 2 * j + 1]};
             p[j] += a * b;
         }
     }
@@ -64,15 +64,16 @@ inline LanePair product_pair(const double* w, const double* x, std::size_t at, s
     right = sum[1];
 }
 #else
-inline void stereo_sum_portable(const double* w, const double* x, std::size_t n, double& left,
+inline void stereo_sum_portable(const double* w, const float* x, std::size_t n, double& left,
                                 double& right) {
     double lane[LANES] = {};
     std::size_t i = 0;
     for (; i + LANES <= n; i += LANES) {
-        for (std::size_t k = 0; k < LANES; ++k) lane[k] += w[i + k] * x[i + k];
+        for (std::size_t k = 0; k < LANES; ++k) lane[k] += w[i + k] * double{x[i + k]};
     }
     if (i < n) {
-        for (std::size_t k = 0; k < LANES; ++k) lane[k] += i + k < n ? w[i + k] * x[i + k] : 0.0;
+        for (std::size_t k = 0; k < LANES; ++k)
+            lane[k] += i + k < n ? w[i + k] * double{x[i + k]} : 0.0;
     }
     double sum[2];
     for (std::size_t c = 0; c < 2; ++c) {
@@ -86,31 +87,34 @@ inline void stereo_sum_portable(const double* w, const double* x, std::size_t n,
 
 #ifdef PULSEWICK_RESAMPLE_AVX2
 // w[k] x x[k] for k = at .. at + 3, 0 for k at or past `end`, which is not read.
-inline __attribute__((target("avx2"))) __m256d masked_product(const double* w, const double* x,
-                                                              long long at, __m256i end) {
-    const __m256i lanes = _mm256_set_epi64x(at + 3, at + 2, at + 1, at);
-    const __m256i mask = _mm256_cmpgt_epi64(end, lanes);
-    return _mm256_mul_pd(_mm256_maskload_pd(w + at, mask), _mm256_maskload_pd(x + at, mask));
+inline __attribute__((target("avx2"))) __m256d masked_product(const double* w, const float* x,
+                                                              int at, int end) {
+    const __m128i lanes = _mm_set_epi32(at + 3, at + 2, at + 1, at);
+    const __m128i mask = _mm_cmpgt_epi32(_mm_set1_epi32(end), lanes);
+    return _mm256_mul_pd(_mm256_maskload_pd(w + at, _mm256_cvtepi32_epi64(mask)),
+                         _mm256_cvtps_pd(_mm_maskload_ps(x + at, mask)));
 }
 
-inline __attribute__((target("avx2"))) void stereo_sum_avx2(const double* w, const double* x,
+// Four input values widened to f64.
+inline __attribute__((target("avx2"))) __m256d wide4(const float* x) {
+    return _mm256_cvtps_pd(_mm_loadu_ps(x));
+}
+
+inline __attribute__((target("avx2"))) void stereo_sum_avx2(const double* w, const float* x,
                                                             std::size_t n, double& left,
                                                             double& right) {
     // Four registers of four lanes each: lanes 0-3, 4-7, 8-11, 12-15.
     __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
     std::size_t i = 0;
     for (; i + LANES <= n; i += LANES) {
-        a0 = _mm256_add_pd(a0, _mm256_mul_pd(_mm256_loadu_pd(w + i), _mm256_loadu_pd(x + i)));
-        a1 = _mm256_add_pd(a1,
-                           _mm256_mul_pd(_mm256_loadu_pd(w + i + 4), _mm256_loadu_pd(x + i + 4)));
-        a2 = _mm256_add_pd(a2,
-                           _mm256_mul_pd(_mm256_loadu_pd(w + i + 8), _mm256_loadu_pd(x + i + 8)));
-        a3 = _mm256_add_pd(a3,
-                           _mm256_mul_pd(_mm256_loadu_pd(w + i + 12), _mm256_loadu_pd(x + i + 12)));
+        a0 = _mm256_add_pd(a0, _mm256_mul_pd(_mm256_loadu_pd(w + i), wide4(x + i)));
+        a1 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_loadu_pd(w + i + 4), wide4(x + i + 4)));
+        a2 = _mm256_add_pd(a2, _mm256_mul_pd(_mm256_loadu_pd(w + i + 8), wide4(x + i + 8)));
+        a3 = _mm256_add_pd(a3, _mm256_mul_pd(_mm256_loadu_pd(w + i + 12), wide4(x + i + 12)));
     }
     if (i < n) {
         // The lanes past the end read nothing and add 0 x 0.
-        const __m256i end = _mm256_set1_epi64x(static_cast<long long>(n - i));
+        const int end = static_cast<int>(n - i);  // below 16
         a0 = _mm256_add_pd(a0, masked_product(w + i, x + i, 0, end));
         a1 = _mm256_add_pd(a1, masked_product(w + i, x + i, 4, end));
         a2 = _mm256_add_pd(a2, masked_product(w + i, x + i, 8, end));
@@ -141,14 +145,14 @@ float to_finite_f32(double v) {
     return v > 0 ? FLT_MAX : -FLT_MAX;
 }
 
-// One conversion with cached weights: `src` holds the input's n frames as interleaved f64,
+// One conversion with cached weights: `src` holds the input's n interleaved stereo frames,
 // `out` gets out_frames frames.
 struct CachedRun {
     const Resampler::Phase* phases;
     std::uint64_t p;
     std::uint64_t q;
     const double* weights;
-    const double* src;
+    const float* src;
     std::int64_t n;
     float* out;
     std::size_t out_frames;
@@ -282,12 +286,8 @@ void Resampler::build_phases() {
 }
 
 void Resampler::convert_cached(std::span<const float> in, std::vector<float>& out) {
-    // Stereo pairs as f64 once, instead of a conversion per tap.
-    // resize grows the buffer geometrically, so a longer sample rarely needs fresh memory.
-    wide_.resize(in.size());
-    std::copy(in.begin(), in.end(), wide_.begin());
     static const CachedLoop loop = pick_cached_loop();
-    loop({phases_.data(), p_, q_, weights_.data(), wide_.data(),
+    loop({phases_.data(), p_, q_, weights_.data(), in.data(),
           static_cast<std::int64_t>(in.size() / 2), out.data(), out.size() / 2});
 }
 

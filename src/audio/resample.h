@@ -23,7 +23,7 @@ inline constexpr std::size_t RESAMPLE_CACHE_LIMIT = std::size_t{1} << 20;
 // sample (when they fit in `max_cached_weights`). Each cached sum adds its products in eight
 // interleaved partial sums (with AVX2 where the processor has it, the same sums in the same
 // order without), so it differs from the tap-by-tap sum only by rounding, far below 1e-6. The
-// working memory is kept too, so converting many samples touches little fresh memory.
+// input is widened to f64 as it is read, so a conversion needs no memory beside its result.
 class Resampler {
   public:
     Resampler(std::uint32_t rate_in, std::uint32_t rate_out,
@@ -58,7 +58,6 @@ class Resampler {
     bool cache_fits_ = false;
     std::vector<Phase> phases_;    // empty until a sample long enough to use them
     std::vector<double> weights_;  // each weight twice in a row: for left and right
-    std::vector<double> wide_;     // the input as f64, reused from sample to sample
 };
 
 // One conversion with a fresh Resampler.
