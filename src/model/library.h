@@ -65,7 +65,8 @@ ReadResult<Settings> settings_from_json(std::string_view text);
 // The settings file text: two-blank indent, no line feed at the end.
 std::string settings_to_json(const Settings& settings);
 
-// Writes the whole settings file atomically, creating its folder; failures are
+// Writes the whole settings file atomically, creating its folder; in place when
+// the folder refuses the temporary file but the file is writable. Failures are
 // ignored (a read-only location keeps the old file).
 void save_settings(const Settings& settings, const std::filesystem::path& path);
 
