@@ -346,6 +346,7 @@ void Engine::apply(const EngineCommand& c) noexcept {  // audio thread
             bar = 0;
             step = 0;
             step_timer = 0.0;
+            step_length = 0.0;  // fixed by the clock, after every command of this call
             playing = true;
             status->queued_section.store(-1);
             status->song_ended.store(0);
@@ -447,20 +448,26 @@ bool Engine::track_audible(std::size_t track) const noexcept {  // audio thread
 
 std::size_t Engine::run_clock(std::size_t segment) noexcept {  // audio thread
     while (playing) {
-        const double tempo = static_cast<double>(clamped_tempo(song->tempo));
         switch (phase) {
             case SequencerPhase::Steps: {
-                const double step_length = sample_rate * 15.0 / tempo;
-                const double delay =
-                    step % 2 == 1 ? static_cast<double>(swing_fraction(song->swing)) * step_length
-                                  : 0.0;
-                if (!step_fired && step_timer >= delay) {
+                // A step keeps the length and swing delay it started with: a new tempo or
+                // swing acts from the next step, and time spent is never measured against
+                // another step's length (which would skip or repeat steps).
+                if (!(step_length > 0.0)) {
+                    const double tempo = static_cast<double>(clamped_tempo(song->tempo));
+                    step_length = sample_rate * 15.0 / tempo;
+                    step_delay = step % 2 == 1 ? static_cast<double>(swing_fraction(song->swing)) *
+                                                     step_length
+                                               : 0.0;
+                }
+                if (!step_fired && step_timer >= step_delay) {
                     fire_step();
                     step_fired = true;
                     continue;
                 }
                 if (step_timer >= step_length) {
                     step_timer -= step_length;
+                    step_length = 0.0;
                     step_fired = false;
                     if (++step >= STEP_COUNT) {
                         step = 0;
@@ -468,30 +475,32 @@ std::size_t Engine::run_clock(std::size_t segment) noexcept {  // audio thread
                     }
                     continue;
                 }
-                const double ahead = (step_fired ? step_length : delay) - step_timer;
+                const double ahead = (step_fired ? step_length : step_delay) - step_timer;
                 return std::min<std::size_t>(segment,
                                              std::max<std::uint64_t>(1, ceil_frames(ahead)));
             }
             case SequencerPhase::CountInClick:
                 start_click();
+                // The beat, like a step, keeps the tempo it started with.
+                beat_length = sample_rate * 60.0 / static_cast<double>(clamped_tempo(song->tempo));
                 phase = SequencerPhase::CountInWait;
                 continue;
             case SequencerPhase::CountInWait: {
-                const double beat = sample_rate * 60.0 / tempo;
-                if (click_timer >= beat) {
-                    click_timer -= beat;
+                if (click_timer >= beat_length) {
+                    click_timer -= beat_length;
                     ++clicks_done;
                     if (clicks_done < clicks_total) {
                         phase = SequencerPhase::CountInClick;
                     } else {
                         phase = SequencerPhase::Steps;
                         step_timer = click_timer;
+                        step_length = 0.0;
                         step_fired = false;
                     }
                     continue;
                 }
                 return std::min<std::size_t>(
-                    segment, std::max<std::uint64_t>(1, ceil_frames(beat - click_timer)));
+                    segment, std::max<std::uint64_t>(1, ceil_frames(beat_length - click_timer)));
             }
         }
     }

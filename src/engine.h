@@ -280,6 +280,11 @@ struct Engine {
     std::uint64_t bar = 0;
     std::uint64_t step = 0;
     double step_timer = 0.0;
+    // Length and swing delay of the current step in frames, fixed when the step starts;
+    // 0 = the step has not started yet (the clock fixes them from the song then).
+    double step_length = 0.0;
+    double step_delay = 0.0;
+    double beat_length = 0.0;  // of the current count-in beat, fixed at its click
     std::uint64_t click_frames_left = 0;
     double click_phase = 0.0;
     double click_phase_step = 0.0;

@@ -187,6 +187,183 @@ TEST(EngineClock, TempoIsLimitedTo20Through400) {
     }
 }
 
+// Frames where a sound starts: not silent, after a silent frame (or at the start).
+std::vector<std::size_t> starts(const std::vector<float>& stereo) {
+    std::vector<std::size_t> out;
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        if (stereo[2 * f] != 0.0f && (f == 0 || stereo[2 * f - 2] == 0.0f)) out.push_back(f);
+    }
+    return out;
+}
+
+struct TempoChange {
+    const char* name;
+    std::uint32_t rate;
+    float tempo;
+    float swing;
+    std::size_t at;  // frame of the change, between two render calls
+    float new_tempo;
+    float new_swing;
+    std::size_t frames;
+    std::vector<std::size_t> onsets;  // one accented hit on every step
+};
+
+// A new tempo or swing acts from the next step: the step that is sounding keeps its length
+// and its swing delay, so no step is skipped or fired twice.
+TEST(EngineClock, TempoAndSwingChangesWhilePlayingActFromTheNextStep) {
+    const TempoChange cases[] = {
+        {"60 to 240 in step 1",
+         48000,
+         60,
+         50,
+         18000,
+         240,
+         50,
+         34000,
+         {0, 12000, 24000, 27000, 30000, 33000}},
+        {"240 to 60 in step 1", 48000, 240, 50, 4500, 60, 50, 31000, {0, 3000, 6000, 18000, 30000}},
+        {"20 to 400", 48000, 20, 50, 40000, 400, 50, 76000, {0, 36000, 72000, 73800, 75600}},
+        {"400 to 20", 48000, 400, 50, 2700, 20, 50, 76000, {0, 1800, 3600, 39600, 75600}},
+        {"10 to 1000 play as 20 to 400",
+         48000,
+         10,
+         50,
+         40000,
+         1000,
+         50,
+         76000,
+         {0, 36000, 72000, 73800, 75600}},
+        {"swing up before an odd step fires",
+         48000,
+         120,
+         75,
+         7000,
+         120,
+         100,
+         24000,
+         {0, 9000, 12000, 23400}},
+        {"swing down before an odd step fires",
+         48000,
+         120,
+         75,
+         7000,
+         120,
+         50,
+         19000,
+         {0, 9000, 12000, 18000}},
+        {"swing up after an odd step fired",
+         48000,
+         120,
+         50,
+         7000,
+         120,
+         100,
+         24000,
+         {0, 6000, 12000, 23400}},
+        {"tempo up while an odd step waits for its swing",
+         48000,
+         120,
+         75,
+         7000,
+         240,
+         75,
+         18500,
+         {0, 9000, 12000, 16500, 18000}},
+        {"400 to 20 with the largest swing",
+         48000,
+         400,
+         100,
+         2000,
+         20,
+         100,
+         72100,
+         {0, 3420, 3600, 72000}},
+        // Steps of 5378.05 and then 6819.59 frames: the fractions stay in the timer.
+        {"123 to 97 at 44100",
+         44100,
+         123,
+         50,
+         12000,
+         97,
+         50,
+         30000,
+         {0, 5379, 10757, 16135, 22954, 29774}},
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> every_step;
+    for (std::size_t s = 0; s < STEP_COUNT; ++s) every_step.push_back({0, s});
+    for (const TempoChange& c : cases) {
+        for (std::size_t block : {std::size_t{8192}, std::size_t{441}, std::size_t{1}}) {
+            EngineRig rig(c.rate);
+            rig.send_bank(impulse_bank(c.rate));
+            rig.send_song(one_section_song(every_step, 2, c.tempo, c.swing));
+            rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+            std::vector<float> out = rig.render(c.at, block);
+            rig.send_song(one_section_song(every_step, 2, c.new_tempo, c.new_swing));
+            const std::vector<float> rest = rig.render(c.frames - c.at, block);
+            out.insert(out.end(), rest.begin(), rest.end());
+            EXPECT_EQ(onsets(out), c.onsets) << c.name << ", block " << block;
+            EXPECT_EQ(rig.status->steps.load(), c.onsets.size()) << c.name << ", block " << block;
+        }
+    }
+}
+
+// The count-in beat keeps the tempo it started with, like a step.
+TEST(EngineClock, TempoChangeDuringTheCountInActsFromTheNextBeat) {
+    struct Case {
+        float tempo;
+        std::size_t at;
+        float new_tempo;
+        std::vector<std::size_t> starts;  // four clicks, then step 0
+    };
+    const Case cases[] = {
+        {60, 24000, 240, {0, 48000, 60000, 72000, 84000}},
+        {240, 6000, 60, {0, 12000, 60000, 108000, 156000}},
+        {20, 100000, 400, {0, 144000, 151200, 158400, 165600}},
+        {400, 3000, 20, {0, 7200, 151200, 295200, 439200}},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig;
+        rig.send_bank(impulse_bank());
+        rig.send_song(one_section_song({{0, 0}}, 2, c.tempo));
+        rig.send(EngineCommand::play(1, PlayMode::Section, 0));
+        std::vector<float> out = rig.render(c.at, 1000);
+        rig.send_song(one_section_song({{0, 0}}, 2, c.new_tempo));
+        const std::vector<float> rest = rig.render(c.starts.back() + 10 - c.at, 1000);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_EQ(starts(out), c.starts) << c.tempo << " to " << c.new_tempo;
+        EXPECT_EQ(out[2 * c.starts.back()], 1.0f / 16.0f);
+        EXPECT_EQ(rig.status->steps.load(), 1u);
+    }
+}
+
+// Tempo and swing jump between the extremes every few thousand frames, in the middle of
+// steps: every step fires exactly once (one accented impulse, never two in one frame) and
+// never closer to the previous one than a tenth of the shortest step.
+TEST(EngineClock, NoStepIsSkippedOrDoubledWhileTempoAndSwingJump) {
+    std::vector<std::pair<std::size_t, std::size_t>> every_step;
+    for (std::size_t s = 0; s < STEP_COUNT; ++s) every_step.push_back({0, s});
+    const float tempos[] = {20, 400, 37.5f, 400, 250, 20, 1000, 0};
+    const float swings[] = {50, 100, 75, 0, 90, 100, 50, 63};
+    EngineRig rig;
+    rig.send_bank(impulse_bank());
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    std::vector<float> out;
+    for (std::size_t k = 0; k < 64; ++k) {
+        rig.send_song(one_section_song(every_step, 2, tempos[k % 8], swings[(k * 3) % 8]));
+        const auto part = rig.render(1000 + (k * 2713) % 9000, 700);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    const std::vector<std::size_t> hits = onsets(out);
+    ASSERT_GT(hits.size(), 20u);
+    EXPECT_EQ(rig.status->steps.load(), hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        ASSERT_EQ(out[2 * hits[i]], 1.0f / 16.0f) << "onset " << i << " at " << hits[i];
+        if (i > 0) {
+            ASSERT_GE(hits[i] - hits[i - 1], 180u) << "onset " << i << " at " << hits[i];
+        }
+    }
+}
+
 TEST(EngineClock, EventsLandOnTheFirstWholeFrameWithoutDrift) {
     EngineRig rig(44100);
     rig.send_bank(impulse_bank(44100));
