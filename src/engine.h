@@ -245,6 +245,15 @@ struct Voice {
 // Index of the voice with the smallest stamp; the first of equal stamps wins.
 std::size_t oldest_voice(const std::array<Voice, VOICE_COUNT>& voices) noexcept;
 
+// Mixes the active voices into `frames` stereo frames of `out` and moves them on: every
+// output sample gets s x gain of each voice added in voice index order (f32, no fused
+// multiply-add), a decaying voice's gain shrinks after every frame, and a voice stops when
+// its sample ends or its gain falls below 0.0001.
+void mix_voices(std::array<Voice, VOICE_COUNT>& voices, const SampleBank& bank, float* out,
+                std::size_t frames) noexcept;  // audio thread
+using VoiceMixer = void (*)(std::array<Voice, VOICE_COUNT>&, const SampleBank&, float*,
+                            std::size_t) noexcept;
+
 enum class SequencerPhase : std::uint8_t { CountInClick = 0, CountInWait = 1, Steps = 2 };
 
 // The whole state of the audio thread. Built on the user-interface thread, then owned by
@@ -265,6 +274,7 @@ struct Engine {
     std::optional<std::uint64_t> pending_jump;
     std::vector<float> scratch;  // SCRATCH_SAMPLES floats for the sample writers
     std::array<Voice, VOICE_COUNT> voices{};
+    VoiceMixer mixer = mix_voices;  // the mixing step; tests compare it with a reference
     std::uint64_t clicks_done = 0;
     std::uint64_t clicks_total = 0;
     double click_timer = 0.0;
@@ -317,7 +327,6 @@ struct Engine {
     void end_bar() noexcept;                                        // audio thread
     void start_click() noexcept;                                    // audio thread
     void render_click(float* out, std::size_t frames) noexcept;     // audio thread
-    void mix_voices(float* out, std::size_t frames) noexcept;       // audio thread
     void master_stage(float* buffer, std::size_t frames) noexcept;  // audio thread
     bool track_audible(std::size_t track) const noexcept;           // audio thread
 };
