@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Plays the Demo song through SDL's PulseAudio driver into a private PulseAudio server with a
+# null sink at 44100 Hz, records the sink's monitor with parec and compares the recording
+# with the engine's exact output: any hole of silence fails.
+#
+#   pulse_dropouts.sh PROGRAM SECONDS BUFFER BUSY_THREADS
+#   pulse_dropouts.sh PROGRAM latency BUFFER HITS
+#
+# PROGRAM is the pulse_playback tool. Exits 77 (skipped) when no PulseAudio server can be
+# started here.
+set -uo pipefail
+
+program=$1
+mode=$2
+buffer=$3
+count=$4
+
+for tool in pulseaudio parec pactl; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+dir=$(mktemp -d /tmp/pulsewick-pulse-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [ -n "${PULSEWICK_KEEP_RECORDING:-}" ]; then cp "$dir/monitor.raw" "$PULSEWICK_KEEP_RECORDING" 2>/dev/null; fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# A server of our own: its own runtime folder and socket, one null sink, no other module.
+mkdir -p "$dir/run" "$dir/config"
+cat >"$dir/server.pa" <<EOF
+load-module module-null-sink sink_name=pulsewick_null rate=44100 format=float32le channels=2
+load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/native
+set-default-sink pulsewick_null
+EOF
+export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
+export PULSE_SERVER=unix:$dir/native SDL_AUDIODRIVER=pulseaudio
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr -F "$dir/server.pa" \
+  2>"$dir/server.log" &
+pids+=($!)
+for _ in $(seq 50); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.1
+done
+if ! pactl info >/dev/null 2>&1; then
+  echo "SKIP: no PulseAudio server could be started"
+  cat "$dir/server.log"
+  exit 77
+fi
+
+record=(parec -d pulsewick_null.monitor --format=float32le --rate=44100 --channels=2 --raw)
+if [ "$mode" = latency ]; then
+  "${record[@]}" --latency-msec=2 | "$program" latency "$buffer" "$count"
+  exit $?
+fi
+
+seconds=$mode
+"${record[@]}" "$dir/monitor.raw" &
+recorder=$!
+pids+=($recorder)
+sleep 0.5
+"$program" play "$seconds" "$buffer" "$count" || { tail -5 "$dir/server.log"; exit 1; }
+sleep 0.3
+kill "$recorder" 2>/dev/null
+wait "$recorder" 2>/dev/null
+# The last second goes: the song stops while the recording still runs.
+"$program" check "$dir/monitor.raw" "$(awk "BEGIN { print $seconds - 1.5 }")"
+status=$?
+[ $status -ne 0 ] && grep -E "^E:" "$dir/server.log" | tail -5
+exit $status
