@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the Demo song through SDL's PulseAudio driver into a private PulseAudio server with a
 # null sink at 44100 Hz, records the sink's monitor with parec and compares the recording
-# with the engine's exact output: any hole of silence fails.
+# with the engine's exact output: any hole of silence fails, and so does a server that holds
+# less sound for the stream than four callback buffers less 15 ms.
 #
 #   pulse_dropouts.sh PROGRAM SECONDS BUFFER BUSY_THREADS
 #   pulse_dropouts.sh PROGRAM latency BUFFER HITS
@@ -65,12 +66,31 @@ seconds=$mode
 recorder=$!
 pids+=($recorder)
 sleep 0.5
-"$program" play "$seconds" "$buffer" "$count" || { tail -5 "$dir/server.log"; exit 1; }
+"$program" play "$seconds" "$buffer" "$count" &
+player=$!
+# How much sound the server holds for the stream (its buffer and the sink's), the most of a
+# few looks: a server that holds little more than one callback buffer drops out as soon as
+# a callback is late.
+sleep 3
+held=0
+for _ in 1 2 3 4 5; do
+  now=$(LC_ALL=C pactl list sink-inputs |
+    awk '/Buffer Latency:/ { b = $3 } /Sink Latency:/ { s = $3 } END { printf "%d", (b + s) / 1000 }')
+  [ "${now:-0}" -gt "$held" ] && held=$now
+  sleep 0.5
+done
+if ! wait "$player"; then
+  tail -5 "$dir/server.log"
+  exit 1
+fi
 sleep 0.3
 kill "$recorder" 2>/dev/null
 wait "$recorder" 2>/dev/null
 # The last second goes: the song stops while the recording still runs.
 "$program" check "$dir/monitor.raw" "$(awk "BEGIN { print $seconds - 1.5 }")"
 status=$?
-[ $status -ne 0 ] && grep -E "^E:" "$dir/server.log" | tail -5
+min_held=$((4 * buffer * 1000 / 44100 - 15))
+echo "the server held up to $held ms of sound for the stream (at least $min_held ms wanted)"
+[ "$held" -lt "$min_held" ] && status=1
+[ $status -ne 0 ] && echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status
