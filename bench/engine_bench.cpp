@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
-#include "audio_output.h"
-#include "engine.h"
-#include "kitdata.h"
+#include "audio/audio_output.h"
+#include "audio/engine.h"
+#include "audio/kitdata.h"
 
 namespace {
 

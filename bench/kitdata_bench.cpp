@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "kitdata.h"
-#include "resample.h"
+#include "audio/kitdata.h"
+#include "audio/resample.h"
 
 #ifdef PULSEWICK_HAVE_SOXR
 #include <soxr.h>

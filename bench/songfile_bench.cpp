@@ -2,8 +2,8 @@
 // dialog scans on every frame, so reading and writing a song must stay cheap.
 #include <benchmark/benchmark.h>
 
-#include "kitfile.h"
-#include "songfile.h"
+#include "model/kitfile.h"
+#include "model/songfile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fonts.h"
-#include "text.h"
+#include "ui/fonts.h"
+#include "ui/text.h"
 
 namespace {
 

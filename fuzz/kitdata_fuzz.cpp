@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <variant>
 
-#include "kitdata.h"
-#include "resample.h"
+#include "audio/kitdata.h"
+#include "audio/resample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto result = decode_wav(std::span<const std::uint8_t>(data, size));

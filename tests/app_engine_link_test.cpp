@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app.h"
+#include "app/app.h"
 #include "fake_audio_backend.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The App without a window: frames go in through a scripted FakeWindow, requests come
 // out of it. Files go to a fresh temporary data folder.
-#include "app.h"
+#include "app/app.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shots.h"
+#include "app/dialogs/menus.h"
 #include "test_folders.h"
+#include "unattended/scenes.h"
+#include "unattended/shots.h"
 
 namespace fs = std::filesystem;
 
@@ -598,7 +600,7 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     auto pictures = App::create(CreationContext{}, std::move(shots));
     EXPECT_TRUE(pictures->dialogs.empty());
     ASSERT_TRUE(pictures->shots != nullptr);
-    EXPECT_EQ(pictures->shots->names.size(), SHOT_NAMES.size());
+    EXPECT_EQ(pictures->shots->names.size(), SCENES.size());
     Options selftest = data_options(folder.path());
     selftest.selftest = folder.path() / "selftest.log";
     auto checked = App::create(CreationContext{}, std::move(selftest));

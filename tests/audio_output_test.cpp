@@ -1,6 +1,6 @@
 // Device names, device choice, the two stream attempts and their error texts (on a fake
 // backend), and the four sample writers.
-#include "audio_output.h"
+#include "audio/audio_output.h"
 
 #include <gtest/gtest.h>
 

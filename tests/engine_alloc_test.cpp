@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "audio_output.h"
+#include "audio/audio_output.h"
 #include "engine_rig.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine.h"
+#include "audio/engine.h"
 
 // An engine driven directly, as the stream's callback would, plus the user-interface ends.
 struct EngineRig {
@@ -105,5 +105,5 @@ inline std::vector<std::size_t> onsets(const std::vector<float>& stereo) {
 }
 
 inline std::uint32_t steps_word(std::uint32_t section, std::uint32_t bar, std::uint32_t step) {
-    return POSITION_STEPS | (section << 16) | (bar << 8) | step;
+    return PlayPosition::at_step(section, bar, step).pack();
 }

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
-#include "audio_output.h"
+#include "audio/audio_output.h"
+#include "audio/sdl_audio.h"
 #include "engine_rig.h"
-#include "sdl_audio.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The engine on its own: rings and status, the sequencer's clock, count-in, sections and
 // song play, and the voices with round robin, choke, gains, masks and the master stage.
-#include "engine.h"
+#include "audio/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -983,3 +983,23 @@ TEST(EngineSnapshot, MadeFromTheSongsStepsBarsTempoAndSwing) {
 }
 
 }  // namespace
+
+TEST(PlayPosition, PacksAndUnpacksTheWordTheStatusHolds) {
+    struct Case {
+        PlayPosition position;
+        std::uint32_t word;
+    };
+    const Case cases[] = {
+        {PlayPosition::stopped(), 0u},
+        {PlayPosition::at_step(0, 0, 0), POSITION_STEPS},
+        {PlayPosition::at_step(23, 15, 15), POSITION_STEPS | (23u << 16) | (15u << 8) | 15u},
+        {PlayPosition::counting_in(0, 4), POSITION_COUNT_IN | 4u},
+        {PlayPosition::counting_in(7, 8), POSITION_COUNT_IN | (7u << 8) | 8u},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.position.pack(), c.word) << c.word;
+        EXPECT_EQ(PlayPosition::unpack(c.word), c.position) << c.word;
+    }
+    // Fields wider than a byte keep their low byte, as the word can hold nothing more.
+    EXPECT_EQ(PlayPosition::at_step(0x1FF, 0, 0).section, 0xFFu);
+}

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "audio_output.h"
+#include "audio/audio_output.h"
 #include "engine_rig.h"
 
 namespace {

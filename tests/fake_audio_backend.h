@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_backend.h"
+#include "audio/audio_backend.h"
 
 struct FakeDevice {
     std::string name;

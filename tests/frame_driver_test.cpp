@@ -1,7 +1,7 @@
 // Frames of a test app run headless through the frame driver and Dear ImGui: what the
 // program takes out of the input never reaches ImGui, and what it leaves does, including a
 // press and release within one frame.
-#include "frame_driver.h"
+#include "window/frame_driver.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -1,4 +1,4 @@
-#include "kitdata.h"
+#include "audio/kitdata.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "oneshot.h"
-#include "resample.h"
+#include "audio/resample.h"
+#include "base/oneshot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kitfile.h"
+#include "model/kitfile.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "kitdata.h"
-#include "model.h"
+#include "audio/kitdata.h"
+#include "model/model.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "library.h"
+#include "model/library.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "songfile.h"
+#include "model/songfile.h"
 #include "test_folders.h"
 
 namespace fs = std::filesystem;

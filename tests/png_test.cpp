@@ -1,4 +1,4 @@
-#include "png.h"
+#include "window/png.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "icon.h"
+#include "window/icon.h"
 
 namespace {
 

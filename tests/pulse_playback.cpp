@@ -28,11 +28,11 @@
 #include <thread>
 #include <vector>
 
-#include "app.h"
-#include "audio_output.h"
-#include "engine.h"
-#include "kitdata.h"
-#include "model.h"
+#include "app/app.h"
+#include "audio/audio_output.h"
+#include "audio/engine.h"
+#include "audio/kitdata.h"
+#include "model/model.h"
 
 namespace {
 

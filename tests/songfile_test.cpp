@@ -1,4 +1,4 @@
-#include "songfile.h"
+#include "model/songfile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "text_layout.h"
+#include "ui/text_layout.h"
 
 namespace {
 
@@ -215,8 +215,8 @@ TEST(FitText, InvalidUtf8IsCutAtCharacterBoundaries) {
 
 #include <cfloat>
 
-#include "fonts.h"
-#include "text.h"
+#include "ui/fonts.h"
+#include "ui/text.h"
 
 namespace {
 

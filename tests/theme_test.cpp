@@ -1,4 +1,4 @@
-#include "theme.h"
+#include "ui/theme.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -7,9 +7,9 @@
 #include <limits>
 #include <set>
 
-#include "fonts.h"
-#include "ui_input.h"
-#include "widgets.h"
+#include "ui/fonts.h"
+#include "ui/ui_input.h"
+#include "ui/widgets.h"
 
 namespace {
 

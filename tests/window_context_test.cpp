@@ -1,11 +1,11 @@
-#include "window_context.h"
+#include "window/window_context.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "runner.h"
+#include "window/runner.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include "icon.h"
-#include "runner.h"
+#include "window/icon.h"
+#include "window/runner.h"
 
 namespace {
 

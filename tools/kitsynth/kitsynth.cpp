@@ -289,7 +289,7 @@ std::string quoted_path(const std::filesystem::path& p) {
     return out + "\"";
 }
 
-// One read-only blob per file with a start and an end symbol; src/kit_samples.cpp turns
+// One read-only blob per file with a start and an end symbol; src/audio/kit_samples.cpp turns
 // them into the kit table.
 std::string assembler(const std::vector<Entry>& kit, const std::filesystem::path& dir) {
     std::string s = "/* Written by kitsynth: the built-in kit's WAV files. */\n";

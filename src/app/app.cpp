@@ -1,0 +1,56 @@
+// App start-up: the order in which the App is built.
+#include "app/app.h"
+
+#include "app/cmdline.h"
+#include "unattended/shots.h"
+#include "window/runner.h"
+
+App::App() = default;
+App::~App() = default;
+
+bool App::unattended() const {
+    return shots != nullptr || selftest.has_value();
+}
+
+std::unique_ptr<App> App::create(const CreationContext& window, Options options,
+                                 AudioBackend* backend) {
+    auto app = std::make_unique<App>();
+    app->audio_backend = backend;
+    (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
+
+    if (options.data) {
+        app->data_folder = data_folder_from_option(*options.data);
+        app->settings_path = settings_path_from_option(*options.data);
+    } else {
+        app->data_folder = default_data_folder();
+        app->settings_path = ::settings_path();
+    }
+    app->settings = load_settings(app->settings_path);
+
+    if (options.shots) {
+        const std::pair<float, float> wanted =
+            options.size ? std::pair{options.size->width, options.size->height}
+                         : std::pair{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
+        app->shots = std::make_unique<Shots>(Shots::create(*options.shots, wanted, options.only));
+    }
+
+    app->song = demo_song();
+    app->builtin = true;
+    app->selected = 1;
+    app->layout =
+        Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
+    app->selftest = options.selftest;
+    app->display = DisplayState::live();
+    app->device_names = output_device_names(app->audio());
+
+    app->open_audio();
+
+    if (app->unattended()) {
+        app->dialogs.clear();  // a No audio output dialog never shows in unattended runs
+    } else if (!app->settings.welcome_seen) {
+        app->dialogs.insert(app->dialogs.begin(), Dialog::of(DialogKind::Welcome));
+        app->settings.welcome_seen = true;
+        save_settings(app->settings, app->settings_path);
+    }
+    return app;
+}

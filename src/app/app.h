@@ -1,0 +1,232 @@
+// The App: the whole interactive state of the program, its per-frame update, the
+// actions and their dispatcher, undo and redo, the link to the audio engine and the
+// song commands.
+// Threads: every member runs on the user-interface thread. The App shares with other
+// threads only what it holds by shared handle (the audio output's ring ends and status,
+// the kit progress counter, the sample bank and the kit channel).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_types.h"
+#include "app/cmdline.h"
+#include "app/dialogs/dialogs.h"
+#include "app/screen/screen.h"
+#include "audio/audio_output.h"
+#include "audio/engine.h"
+#include "audio/kitdata.h"
+#include "model/library.h"
+#include "model/model.h"
+#include "ui/fonts.h"
+#include "ui/layout.h"
+#include "ui/ui_input.h"
+#include "window/frame_driver.h"
+#include "window/runner.h"
+#include "window/window_context.h"
+
+struct Shots;
+
+// The gain of a volume percent: (v/100)^2 x 1.5625, so 80 % is 1.0.
+float gain_curve(std::uint8_t percent);
+
+// What was last pushed to the engine; an entry changes only when its push succeeded,
+// so a push that found the ring full is repeated on the next frame.
+struct EngineSendCache {
+    std::shared_ptr<const SongSnapshot> song;
+    bool tracks_sent = false;
+    std::array<TrackSetting, TRACK_COUNT> tracks{};
+    float master = 1.0f;
+    std::uint16_t mute = 0;
+    std::uint16_t solo = 0;
+    bool bank_sent = false;
+
+    static EngineSendCache nothing_sent();
+};
+
+// Starts the kit-loading thread, detached; the error text when the thread cannot start
+// (the sender is then dropped unused).
+std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
+                                            std::uint32_t device_rate);
+using KitThreadStarter = std::optional<std::string> (*)(KitSender, std::shared_ptr<KitProgress>,
+                                                        std::uint32_t);
+
+struct App : WindowApp {
+    // ---- Song and editing
+    Song song;
+    std::uint64_t selected = 1;
+    bool dirty = false;
+    bool builtin = true;
+    bool unnamed = false;
+    std::vector<UndoSnapshot> undo;  // oldest first
+    std::vector<UndoSnapshot> redo;  // the next state to restore last
+    std::vector<double> tap_times;   // oldest first
+    std::optional<std::string> tempo_text;
+    bool tempo_focus = false;
+    DragPaint drag_paint;
+
+    // ---- Modal user interface
+    std::vector<Dialog> dialogs;  // the last one is on top
+    PopupMenu menu;
+    std::vector<Action> actions;
+    std::optional<std::string> hint;
+    std::optional<std::string> status;
+    double status_until = 0.0;
+    std::string title;
+    bool close_confirmed = false;
+    std::vector<std::uint32_t> text_input_ids;  // widget ids of the text fields drawn
+    std::vector<Rect> menu_item_rects;
+    std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
+    std::vector<Rect> song_list_rects;
+    std::array<Rect, 5> test_rects{
+        Rect::nothing(), Rect::nothing(), Rect::nothing(), Rect::nothing(),
+        Rect::nothing()};  // play, mode-section, count-0, tempo, tempo-up
+
+    // ---- Settings, storage and audio
+    Settings settings;
+    DataFolder data_folder;
+    std::filesystem::path settings_path;
+    std::vector<std::string> device_names;
+    AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
+    std::optional<AudioOutput> output;
+    std::optional<KitReceiver> kit_channel;
+    std::shared_ptr<KitProgress> kit_progress = std::make_shared<KitProgress>(0);
+    std::shared_ptr<const SampleBank> bank;
+    std::optional<std::string> kit_error;
+    KitThreadStarter kit_thread_starter = start_kit_thread;  // tests: one that fails
+    EngineSendCache send_cache;
+
+    // ---- Playback as far as the App knows
+    bool playing = false;
+    PlayMode play_mode = PlayMode::Section;
+    std::optional<std::uint64_t> cue;
+    double cue_time = 0.0;
+
+    // ---- Display
+    Layout layout = Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, 8);
+    DisplayState display;
+    double now = 0.0;
+    std::uint64_t frame_count = 0;
+    std::array<float, 2> meter{};
+    std::array<double, TRACK_COUNT> flash_until{};
+    float tools_x = 0.0f;
+    std::optional<std::string> samples_text;
+    bool no_output = false;
+    float cpu_sum = 0.0f;
+    float cpu_max = 0.0f;
+    std::uint32_t cpu_frames = 0;
+
+    // ---- Fonts of the window (baked into the toolkit's atlas between frames) and the
+    // widgets' memory of the pointer press they hold
+    std::unique_ptr<Fonts> fonts = std::make_unique<Fonts>();
+    bool fonts_installed = false;
+    WidgetMemory widget_memory;
+
+    // ---- Unattended modes
+    std::unique_ptr<Shots> shots;
+    // The self-test's log file: its driver (scripted input, checks, the log) is not built
+    // yet, but a self-test run already behaves as unattended (no dialogs at start, no
+    // settings written, closing is never held back).
+    std::optional<std::filesystem::path> selftest;
+
+    App();
+    ~App() override;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Builds the App in its start-up order: data folder, settings, pictures, the Demo
+    // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
+    // `backend`: none for the system's audio library (tests pass a fake).
+    static std::unique_ptr<App> create(const CreationContext& window, Options options,
+                                       AudioBackend* backend = nullptr);
+
+    // Picture mode or self-test.
+    bool unattended() const;
+
+    // ---- Frame update (WindowApp)
+    void update(FrameContext& ctx) override;
+    bool prepare_fonts() override;
+    void raw_input(std::vector<InputEvent>& events) override;
+    std::array<float, 4> clear_color() const override;
+    void read_engine_status(float dt);
+    void run_shortcuts(FrameContext& ctx, bool tab_pressed);
+    void draw_central_panel(FrameContext& ctx);
+
+    // ---- Main screen: the frame start, then each area in drawing order (app/screen/)
+    void draw_main_screen(FrameContext& ctx, Rect panel);
+
+    // ---- Status message (expires STATUS_SECONDS after it was set; sticky: never)
+    void set_status(std::string text);
+    void set_sticky_status(std::string text);
+    std::size_t selected_index() const;
+    const Section& selected_section() const;
+    Section& selected_section_mut();
+
+    // ---- Undo and redo
+    void push_undo();
+    // Every undoable change of the song starts here: the undo snapshot of the song as it
+    // is, and the song marked as changed. One gesture (a stroke, a drag) calls it once.
+    void record_edit();
+    void apply_snapshot(UndoSnapshot snapshot);
+    void undo_step();
+    void redo_step();
+
+    // ---- Actions
+    void dispatch(const Action& action);
+    void show_rename_dialog();
+    void tap_tempo();
+    void open_menu(MenuKind kind, std::uint64_t track, std::vector<MenuItem> items, Rect anchor);
+
+    // ---- Engine link
+    AudioBackend& audio() const;
+    void open_audio();
+    void retry_audio();
+    void sync_engine();
+    void send_command(EngineCommand command);
+    void start_playing();
+    void stop_playing();  // Stop to the engine; not playing, no cue, live display
+    void send_set_mode(PlayMode mode);
+    void send_audition(std::uint64_t track, bool accent, bool force);
+    void select_section(std::uint64_t row);
+    void persist_settings();
+    std::pair<std::string, bool> audio_status() const;  // text, error flag
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> count_in_display() const;
+    std::optional<std::array<std::uint64_t, 3>> playhead_display() const;
+    bool track_silent(std::uint64_t track) const;
+    std::string no_audio_device_name() const;
+    void push_no_audio_dialog();
+    void take_kit_message();
+
+    // ---- Song commands
+    void save(FollowUp f);
+    bool write_song(const std::string& name);
+    void ask_to_save_then(FollowUp f);
+    void follow_up(FollowUp f);
+    void load_song(Song s, bool is_builtin);
+    // Makes `s` the current song: playback stops, first section, no undo or redo, clean.
+    void replace_song(Song s, bool is_builtin, bool is_unnamed);
+    void show_open_dialog();
+    void show_save_as_dialog(FollowUp f);
+    void push_unsaved_changes(FollowUp f);
+};
+
+// Song name and file path of a saved entry, from which the delete question is made;
+// none for a built-in song.
+std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
+    const LibraryEntry& entry);
+
+// Lower case of a UTF-8 text (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic).
+std::string unicode_lower(std::string_view text);
+
+// Takes the matching presses out of the frame's input; true when there was one.
+bool consume_shortcut(FrameContext& ctx, Modifiers mods, Key key);
+
+// Drops a run of snapshots (a stack emptied by loading a song or a new song).
+void drop_undo_snapshots(std::vector<UndoSnapshot>& stack);

@@ -1,0 +1,290 @@
+// The App's link to the audio side: opening the output, the kit-loading thread and its
+// channel, incremental sending of the song and settings, single commands, and the
+// displays read back from the engine's status.
+// Threads: everything here runs on the user-interface thread; the kit-loading thread
+// is started here and never joined.
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <system_error>
+#include <thread>
+
+#include "app/app.h"
+#include "audio/sdl_audio.h"
+#include "base/text_fill.h"
+
+namespace {
+std::uint16_t mask_of(const Song& song, bool Track::*flag) {
+    std::uint16_t mask = 0;
+    for (std::size_t k = 0; k < TRACK_COUNT; ++k) {
+        if (song.tracks[k].*flag) mask = static_cast<std::uint16_t>(mask | (1u << k));
+    }
+    return mask;
+}
+
+// Counts Unicode scalar values of valid UTF-8 (continuation bytes are not counted).
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+}  // namespace
+
+float gain_curve(std::uint8_t percent) {
+    const float v = static_cast<float>(percent) / 100.0f;
+    return v * v * 1.5625f;
+}
+
+EngineSendCache EngineSendCache::nothing_sent() {
+    return EngineSendCache{};
+}
+
+std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
+                                            std::uint32_t device_rate) {
+    try {
+        // Detached: the App never waits for it; a result for a released channel is dropped.
+        std::thread(run_kit_loader, std::move(sender), std::move(progress), device_rate,
+                    std::span<const KitSample>(KIT_SAMPLES))
+            .detach();
+    } catch (const std::system_error& e) {
+        return fill_text("the kit-loading thread could not start: {}", e.what());
+    }
+    return std::nullopt;
+}
+
+AudioBackend& App::audio() const {
+    return audio_backend != nullptr ? *audio_backend : system_audio_backend();
+}
+
+std::string App::no_audio_device_name() const {
+    if (settings.device) return *settings.device;
+    if (auto name = default_output_device_name(audio())) return *name;
+    return "the default device";
+}
+
+void App::push_no_audio_dialog() {
+    Dialog d = Dialog::of(DialogKind::NoAudio);
+    d.device = no_audio_device_name();
+    dialogs.push_back(std::move(d));
+}
+
+void App::open_audio() {
+    playing = false;
+    cue.reset();
+    output.reset();
+    send_cache = EngineSendCache::nothing_sent();
+    auto opened = open_output_stream(audio(), settings.device, settings.buffer);
+    if (!opened) {
+        std::cerr << "audio: " << opened.error() << '\n';
+        push_no_audio_dialog();
+        return;
+    }
+    AudioOutput o = std::move(*opened);
+    if (!bank || bank->sample_rate != o.sample_rate) {
+        bank.reset();
+        kit_progress = std::make_shared<std::atomic<std::uint64_t>>(0);
+        auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
+        kit_channel = std::move(receiver);
+        kit_error.reset();
+        // A thread that cannot start is a failed conversion: the footer shows the error
+        // and no message will come, so the channel goes too.
+        if (auto failed = kit_thread_starter(std::move(sender), kit_progress, o.sample_rate)) {
+            kit_channel.reset();
+            kit_error = std::move(*failed);
+        }
+    }
+    output = std::move(o);
+}
+
+void App::retry_audio() {
+    std::erase_if(dialogs, [](const Dialog& d) { return d.kind == DialogKind::NoAudio; });
+    open_audio();
+    sync_engine();
+}
+
+void App::take_kit_message() {
+    if (!kit_channel) return;
+    auto message = kit_channel->try_receive();
+    if (!message) return;
+    kit_channel.reset();
+    if (auto* error = std::get_if<std::string>(&*message)) {
+        kit_error = std::move(*error);
+    } else {
+        bank = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(*message)));
+    }
+}
+
+void App::sync_engine() {
+    take_kit_message();
+    if (!output) return;
+    AudioOutput& out = *output;
+    // Objects the engine replaced are released here, at most one frame after it let go.
+    out.retired.release_all();
+
+    if (!send_cache.bank_sent && bank && bank->sample_rate == out.sample_rate) {
+        if (out.commands.push_bank(bank)) send_cache.bank_sent = true;
+    }
+
+    SongSnapshot wanted = make_song_snapshot(song);
+    if (!send_cache.song || !(*send_cache.song == wanted)) {
+        auto snapshot = std::make_shared<const SongSnapshot>(std::move(wanted));
+        // A full ring releases the pushed reference; the comparison fails again next frame.
+        if (out.commands.push_song(snapshot)) send_cache.song = std::move(snapshot);
+    }
+
+    std::array<TrackSetting, TRACK_COUNT> tracks{};
+    for (std::size_t k = 0; k < TRACK_COUNT; ++k) {
+        tracks[k].sound = static_cast<std::uint8_t>(song.tracks[k].sound);
+        tracks[k].gain = gain_curve(song.tracks[k].volume);
+    }
+    bool tracks_differ = !send_cache.tracks_sent;
+    for (std::size_t k = 0; k < TRACK_COUNT && !tracks_differ; ++k) {
+        tracks_differ = tracks[k].sound != send_cache.tracks[k].sound ||
+                        tracks[k].gain != send_cache.tracks[k].gain;
+    }
+    if (tracks_differ && out.commands.push(EngineCommand::set_tracks(tracks))) {
+        send_cache.tracks = tracks;
+        send_cache.tracks_sent = true;
+    }
+
+    const std::uint16_t mute = mask_of(song, &Track::mute);
+    if (mute != send_cache.mute && out.commands.push(EngineCommand::set_mute(mute))) {
+        send_cache.mute = mute;
+    }
+    const std::uint16_t solo = mask_of(song, &Track::solo);
+    if (solo != send_cache.solo && out.commands.push(EngineCommand::set_solo(solo))) {
+        send_cache.solo = solo;
+    }
+    const float master = gain_curve(settings.master);
+    if (master != send_cache.master && out.commands.push(EngineCommand::set_master(master))) {
+        send_cache.master = master;
+    }
+}
+
+void App::send_command(EngineCommand command) {
+    if (!output) return;
+    (void)output->commands.push(command);  // a full ring drops it
+}
+
+void App::stop_playing() {
+    send_command(EngineCommand::stop());
+    playing = false;
+    cue.reset();
+    display = DisplayState::live();
+}
+
+void App::send_set_mode(PlayMode mode) {
+    send_command(EngineCommand::set_mode(mode));
+}
+
+void App::send_audition(std::uint64_t track, bool accent, bool force) {
+    send_command(EngineCommand::audition(track, accent, force));
+}
+
+void App::start_playing() {
+    if (!output) {
+        push_no_audio_dialog();
+        return;
+    }
+    sync_engine();
+    selected = selected_index();
+    send_command(
+        EngineCommand::play(std::min<std::uint8_t>(settings.count_in, 2), play_mode, selected));
+    playing = true;
+    cue.reset();
+}
+
+void App::select_section(std::uint64_t r) {
+    if (r >= song.sections.size()) return;
+    if (playing) {
+        bool queue = true;
+        switch (display.kind) {
+            case DisplayKind::FixedCountIn:
+                queue = true;
+                break;
+            case DisplayKind::FixedPlaying:
+                queue = r != display.section;
+                break;
+            case DisplayKind::Live:
+                if (output) {
+                    const PlayPosition pos = output->status->play_position();
+                    queue = !(pos.is_steps() && pos.section == r);
+                }
+                break;
+        }
+        cue = queue ? std::optional<std::uint64_t>(r) : std::nullopt;
+        cue_time = now;
+        send_command(
+            EngineCommand::queue_section(queue ? std::optional<std::uint64_t>(r) : std::nullopt));
+        if (queue)
+            set_status(fill_text("{} starts at the end of this bar.", section_label(song, r)));
+        return;
+    }
+    if (display.is_live()) selected = r;
+}
+
+void App::persist_settings() {
+    if (unattended()) return;
+    save_settings(settings, settings_path);
+}
+
+std::pair<std::string, bool> App::audio_status() const {
+    if (!output || no_output) return {"Audio: no output device", true};
+    const std::uint32_t rate = output->sample_rate;
+    std::string name = output->device_name;
+    if (utf8_length(name) >= 35) name = utf8_prefix(name, 33) + "\u2026";
+    const float khz = static_cast<float>(rate) / 1000.0f;
+    // One decimal when the rate has a fraction of a kHz (44.1), none otherwise (48). The
+    // decimal is that of the f32 value itself (22050 Hz is 22.049999 kHz, so 22.0):
+    // scaling by ten first would round it twice.
+    std::string khz_text = to_text(static_cast<std::uint64_t>(khz));
+    if (khz != std::floor(khz)) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, khz, std::chars_format::fixed, 1);
+        khz_text.assign(text, end.ptr);
+    }
+    const float ms =
+        rate == 0 ? 0.0f : static_cast<float>(settings.buffer) * 1000.0f / static_cast<float>(rate);
+    return {fill_text("Audio: {}, {} kHz, {} ms", name, khz_text,
+                      static_cast<std::int64_t>(std::round(ms))),
+            false};
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> App::count_in_display() const {
+    switch (display.kind) {
+        case DisplayKind::FixedCountIn:
+            return std::pair{display.clicks_done, display.clicks_total};
+        case DisplayKind::FixedPlaying:
+            return std::nullopt;
+        case DisplayKind::Live:
+            break;
+    }
+    if (!playing || !output) return std::nullopt;
+    const PlayPosition pos = output->status->play_position();
+    if (!pos.is_count_in()) return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{pos.clicks_done, pos.clicks_total};
+}
+
+std::optional<std::array<std::uint64_t, 3>> App::playhead_display() const {
+    switch (display.kind) {
+        case DisplayKind::FixedPlaying:
+            return std::array<std::uint64_t, 3>{display.section, display.bar, display.step};
+        case DisplayKind::FixedCountIn:
+            return std::nullopt;
+        case DisplayKind::Live:
+            break;
+    }
+    if (!playing || !output) return std::nullopt;
+    const PlayPosition pos = output->status->play_position();
+    if (!pos.is_steps()) return std::nullopt;
+    return std::array<std::uint64_t, 3>{pos.section, pos.bar, pos.step};
+}
+
+bool App::track_silent(std::uint64_t k) const {
+    if (k >= TRACK_COUNT) return true;  // no such track: nothing of it sounds
+    if (song.tracks[k].mute) return true;
+    bool any_solo = false;
+    for (const Track& t : song.tracks) any_solo = any_solo || t.solo;
+    return any_solo && !song.tracks[k].solo;
+}

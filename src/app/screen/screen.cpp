@@ -1,0 +1,125 @@
+// The main screen's frame: the start of every frame and the areas in drawing order. Each
+// area (top bar, transport, section band, track grid, footer, dialogs, popup menu) has its
+// own file.
+#include "app/screen/screen.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.h"
+#include "app/dialogs/dialog_stack.h"
+#include "app/dialogs/menus.h"
+#include "app/screen/footer.h"
+#include "app/screen/section_band.h"
+#include "app/screen/top_bar.h"
+#include "app/screen/track_grid.h"
+#include "app/screen/transport.h"
+#include "ui/layout.h"
+#include "ui/text.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+
+namespace {
+constexpr Colour TOP_BAR_EDGE = rgb(0x0c0c0e);
+constexpr Colour SEPARATOR_DARK = rgb(0x1b1b1e);
+constexpr Colour SEPARATOR_LIGHT = rgb(0x33333a);
+
+// Two lines across the width: dark above the edge, light below it.
+void separator(const Painter& painter, const Layout& layout, float y) {
+    line(painter, Point{0.0f, y - 0.5f}, Point{layout.width, y - 0.5f}, 1.0f, SEPARATOR_DARK);
+    line(painter, Point{0.0f, y + 0.5f}, Point{layout.width, y + 0.5f}, 1.0f, SEPARATOR_LIGHT);
+}
+}  // namespace
+
+UiInput ui_input_from_frame(const FrameContext& ctx) {
+    UiInput in;
+    in.time = ctx.time;
+    in.dt = ctx.dt;
+    const InputState& state = ctx.input.state;
+    if (state.pointer) in.pointer = Point{state.pointer->x, state.pointer->y};
+    for (std::size_t b = 0; b < POINTER_BUTTONS && b < POINTER_BUTTON_COUNT; ++b) {
+        in.down[b] = state.down[b];
+    }
+    in.shift = state.modifiers.shift;
+    in.ctrl = state.modifiers.ctrl;
+    in.alt = state.modifiers.alt;
+    for (const InputEvent& event : ctx.input.events) {
+        if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
+            const auto b = static_cast<std::size_t>(button->button);
+            if (b >= POINTER_BUTTONS) continue;
+            if (button->pressed) {
+                in.pressed[b] = true;
+            } else {
+                in.released[b] = true;
+                in.clicked[b] = in.clicked[b] || button->click;
+                in.double_clicked[b] = in.double_clicked[b] || button->double_click;
+            }
+        } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+            in.wheel += wheel->dy;
+        }
+    }
+    return in;
+}
+
+void App::draw_central_panel(FrameContext& ctx) {
+    ctx_begin_drawing(ctx);
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, PANEL_FILL);
+    constexpr ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNavFocus |
+        ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::Begin("central", nullptr, flags);
+    const ImVec2 min = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    draw_main_screen(ctx, Rect{min.x, min.y, min.x + size.x, min.y + size.y});
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+}
+
+void App::draw_main_screen(FrameContext& ctx, Rect panel) {
+    layout = Layout::compute(panel.width(), panel.height(), song.sections.size());
+    fonts->set_scale(layout.scale);
+    selected = std::min<std::uint64_t>(selected, song.sections.size() - 1);
+    hint.reset();
+    text_input_ids.clear();
+    const UiInput input = ui_input_from_frame(ctx);
+    widget_memory.begin_frame(input);
+    Ui ui{input, widget_memory};
+    ScreenFrame f{ctx, ui, Painter{ImGui::GetWindowDrawList(), fonts.get()},
+                  !menu.kind.has_value() && dialogs.empty()};
+
+    fill_rect(f.painter, Rect{0.0f, 0.0f, layout.width, layout.top_bar_height}, 0.0f, TOP_BAR_FILL);
+    const float edge = layout.top_bar_height - 0.5f;
+    line(f.painter, Point{0.0f, edge}, Point{layout.width, edge}, 1.0f, TOP_BAR_EDGE);
+    draw_title_row(*this, f);
+    draw_song_tools(*this, f);
+    separator(f.painter, layout, layout.section_top);
+    draw_transport(*this, f);
+    separator(f.painter, layout, layout.section_bottom);
+    draw_section_panel(*this, f);
+    draw_section_strip(*this, f);
+    draw_track_grid(*this, f);
+    draw_footer(*this, f);
+    draw_dialog_stack(*this, f);
+    draw_popup_menu(*this, f);
+}
+
+bool App::prepare_fonts() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!fonts_installed) {
+        apply_visuals(ImGui::GetStyle());
+        install_fonts(*fonts, atlas, layout.scale);
+        fonts_installed = true;
+        return true;
+    }
+    return fonts->update_atlas();
+}

@@ -1,0 +1,281 @@
+// Decoding of the embedded WAV samples into a SampleBank, on the kit-loading thread.
+// Built with -ffp-contract=off: the trim threshold and the fade gains are f32 products
+// that must round the same way everywhere.
+#include "audio/kitdata.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "audio/resample.h"
+
+namespace {
+
+constexpr std::string_view NOT_WAV = "not a WAV file";
+constexpr std::string_view NO_AUDIO = "the WAV file has no audio data";
+constexpr std::string_view NO_FORMAT = "the WAV file has no format";
+constexpr std::string_view NO_RATE = "the WAV file has a sample rate of 0";
+constexpr std::string_view NO_DEVICE_RATE = "the output device reports a sample rate of 0";
+
+constexpr std::uint16_t FORMAT_PCM = 1;
+constexpr std::uint16_t FORMAT_FLOAT = 3;
+constexpr std::uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
+
+// Readers of little-endian values; the caller has checked that the bytes exist.
+std::uint16_t u16_le(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t u32_le(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+float pcm16(const std::uint8_t* p) {
+    return static_cast<float>(static_cast<std::int16_t>(u16_le(p))) * (1.0f / 32768.0f);
+}
+float pcm24(const std::uint8_t* p) {
+    // Place the 24 bits at the top and shift back down to extend the sign.
+    std::uint32_t top = (static_cast<std::uint32_t>(p[0]) << 8) |
+                        (static_cast<std::uint32_t>(p[1]) << 16) |
+                        (static_cast<std::uint32_t>(p[2]) << 24);
+    return static_cast<float>(static_cast<std::int32_t>(top) >> 8) * (1.0f / 8388608.0f);
+}
+float pcm32(const std::uint8_t* p) {
+    return static_cast<float>(static_cast<std::int32_t>(u32_le(p))) * (1.0f / 2147483648.0f);
+}
+float float32(const std::uint8_t* p) {
+    float v = std::bit_cast<float>(u32_le(p));
+    return std::isfinite(v) ? v : 0.0f;  // NaN or infinity would poison every mix
+}
+
+bool id_is(std::span<const std::uint8_t> file, std::uint64_t pos, std::string_view id) {
+    return std::memcmp(file.data() + pos, id.data(), 4) == 0;
+}
+
+struct WavFormat {
+    std::uint16_t tag = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sample_rate = 0;
+    std::uint16_t bits = 0;
+};
+
+bool format_supported(const WavFormat& f) {
+    if (f.channels < 1 || f.bits < 8) return false;
+    if (f.tag == FORMAT_PCM) return f.bits == 16 || f.bits == 24 || f.bits == 32;
+    return f.tag == FORMAT_FLOAT && f.bits == 32;
+}
+
+template <class Read>
+void decode_frames(const std::uint8_t* data, std::size_t frames, std::size_t frame_size,
+                   std::size_t sample_size, bool stereo, Read read, float* out) {
+    const std::size_t right_offset = stereo ? sample_size : 0;
+    for (std::size_t i = 0; i < frames; ++i, data += frame_size) {
+        out[2 * i] = read(data);
+        out[2 * i + 1] = read(data + right_offset);
+    }
+}
+
+// Frames before the first one louder than 2 % of the peak are cut, all but `keep` of them.
+void trim_leading_silence(std::vector<float>& frames, std::size_t keep) {
+    float peak = 0.0f;
+    for (float v : frames) peak = std::max(peak, std::fabs(v));
+    if (!(peak > 0.0f)) return;
+    const float threshold = 0.02f * peak;
+    std::size_t onset = 0;
+    while (std::max(std::fabs(frames[2 * onset]), std::fabs(frames[2 * onset + 1])) <= threshold) {
+        ++onset;  // stops at the latest at the peak's frame
+    }
+    std::size_t cut = onset > keep ? onset - keep : 0;
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(2 * cut));
+}
+
+void fade_in(std::vector<float>& frames, std::size_t keep) {
+    const std::size_t n = std::min(frames.size() / 2, keep);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float gain = static_cast<float>(i) / static_cast<float>(n);
+        frames[2 * i] *= gain;
+        frames[2 * i + 1] *= gain;
+    }
+}
+
+// decode_wav into `wav`, reusing its memory: the loader decodes every sample into one buffer.
+std::optional<std::string> decode_wav_into(std::span<const std::uint8_t> file, DecodedWav& wav) {
+    const std::uint64_t file_size = file.size();
+    if (file_size < 12 || !id_is(file, 0, "RIFF") || !id_is(file, 8, "WAVE")) {
+        return std::string(NOT_WAV);
+    }
+    if (file_size < 20) return std::string(NO_AUDIO);
+
+    // Positions are 64-bit so that a chunk size near 2^32 cannot wrap around.
+    std::optional<WavFormat> format;
+    std::uint64_t data_start = 0;
+    std::uint64_t data_end = 0;
+    for (std::uint64_t pos = 12;;) {
+        if (pos > file_size || file_size - pos < 8) return std::string(NO_AUDIO);
+        const std::uint64_t size = u32_le(file.data() + pos + 4);
+        const std::uint64_t body = pos + 8;
+        const std::uint64_t available = file_size - body;
+        if (id_is(file, pos, "data")) {
+            data_start = body;
+            data_end = body + std::min(size, available);
+            break;
+        }
+        if (id_is(file, pos, "fmt ") && size >= 16) {
+            if (available < size) return std::string(NO_FORMAT);  // cut by the end of the file
+            const std::uint8_t* b = file.data() + body;
+            WavFormat f;
+            f.tag = u16_le(b);
+            if (size >= 26 && f.tag == FORMAT_EXTENSIBLE) f.tag = u16_le(b + 24);
+            f.channels = u16_le(b + 2);
+            f.sample_rate = u32_le(b + 4);
+            f.bits = u16_le(b + 14);
+            format = f;
+        }
+        pos = body + size + (size & 1);
+    }
+
+    if (!format) return std::string(NO_FORMAT);
+    const WavFormat f = *format;
+    if (!format_supported(f)) {
+        return "WAV format " + std::to_string(f.tag) + " with " + std::to_string(f.bits) +
+               " bits is not supported";
+    }
+    if (f.sample_rate == 0) return std::string(NO_RATE);
+
+    const std::size_t sample_size = f.bits / 8u;
+    const std::size_t frame_size = sample_size * f.channels;
+    const auto frames = static_cast<std::size_t>((data_end - data_start) / frame_size);
+    wav.sample_rate = f.sample_rate;
+    wav.frames.resize(2 * frames);
+    const std::uint8_t* data = file.data() + data_start;
+    const bool stereo = f.channels >= 2;
+    float* out = wav.frames.data();
+    // Lambdas rather than function pointers, so that each reader is inlined into its loop.
+    auto decode = [&](auto read) {
+        decode_frames(data, frames, frame_size, sample_size, stereo, read, out);
+    };
+    if (f.tag == FORMAT_PCM && f.bits == 16) {
+        decode([](const std::uint8_t* p) { return pcm16(p); });
+    } else if (f.tag == FORMAT_PCM && f.bits == 24) {
+        decode([](const std::uint8_t* p) { return pcm24(p); });
+    } else if (f.tag == FORMAT_PCM) {
+        decode([](const std::uint8_t* p) { return pcm32(p); });
+    } else {
+        decode([](const std::uint8_t* p) { return float32(p); });
+    }
+
+    // 1.5 ms of lead-in, computed in f32 and truncated: 72 frames at 48000 Hz.
+    const auto keep = static_cast<std::size_t>(static_cast<float>(f.sample_rate) * 0.0015f);
+    trim_leading_silence(wav.frames, keep);
+    fade_in(wav.frames, keep);
+    return std::nullopt;
+}
+
+}  // namespace
+
+float read_wav_sample(std::uint16_t format_tag, std::uint16_t bits,
+                      std::span<const std::uint8_t> file, std::size_t offset) {
+    const std::size_t size = format_tag == FORMAT_PCM ? bits / 8u : 4u;
+    if (offset > file.size() || file.size() - offset < size) return 0.0f;
+    const std::uint8_t* p = file.data() + offset;
+    if (format_tag == FORMAT_PCM) {
+        switch (bits) {
+            case 16:
+                return pcm16(p);
+            case 24:
+                return pcm24(p);
+            case 32:
+                return pcm32(p);
+            default:
+                return 0.0f;
+        }
+    }
+    return float32(p);
+}
+
+std::variant<DecodedWav, std::string> decode_wav(std::span<const std::uint8_t> file) {
+    DecodedWav wav;
+    if (auto error = decode_wav_into(file, wav)) return std::move(*error);
+    return wav;
+}
+
+std::variant<std::size_t, std::string> find_sample(std::string_view name,
+                                                   std::span<const KitSample> samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].name == name) return i;
+    }
+    return "the kit has no file " + std::string(name);
+}
+
+KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
+                       std::span<const KitSample> samples) {
+    // A rate of 0 would divide by zero in the resampler.
+    if (device_rate == 0) return std::string(NO_DEVICE_RATE);
+
+    SampleBank bank;
+    bank.samples.reserve(samples.size());
+    DecodedWav wav;  // one buffer for every sample: fresh memory is costly to touch
+    std::optional<Resampler> resampler;
+    for (const KitSample& sample : samples) {
+        if (auto error = decode_wav_into(sample.wav, wav)) {
+            return std::string(sample.name) + ": " + *error;
+        }
+        if (wav.sample_rate == device_rate || wav.frames.empty()) {
+            bank.samples.emplace_back(wav.frames.begin(), wav.frames.end());
+        } else {
+            if (!resampler || resampler->rate_in() != wav.sample_rate) {
+                resampler.emplace(wav.sample_rate, device_rate);
+            }
+            bank.samples.push_back(resampler->convert(wav.frames));
+        }
+        progress.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    bank.tracks.reserve(KIT_TRACKS.size());
+    for (const KitTrack& track : KIT_TRACKS) {
+        std::vector<std::vector<std::size_t>>& sounds = bank.tracks.emplace_back();
+        for (const SoundChoice& sound : track.sounds) {
+            std::vector<std::size_t>& indices = sounds.emplace_back();
+            for (std::string_view name : sound.samples) {
+                auto found = find_sample(name, samples);
+                if (auto* error = std::get_if<std::string>(&found)) return std::move(*error);
+                indices.push_back(std::get<std::size_t>(found));
+            }
+        }
+    }
+    bank.sample_rate = device_rate;
+    return bank;
+}
+
+std::string kit_failure_text(std::exception_ptr failure) noexcept {
+    // "out of memory" fits in a string without allocating.
+    try {
+        if (failure) std::rethrow_exception(failure);
+        return "the kit could not be loaded";
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& e) {
+        try {
+            return std::string("the kit could not be loaded: ") + e.what();
+        } catch (...) {
+            return "out of memory";
+        }
+    } catch (...) {
+        try {
+            return "the kit could not be loaded";
+        } catch (...) {
+            return "out of memory";
+        }
+    }
+}
+
+void run_kit_loader(KitSender sender, std::shared_ptr<KitProgress> progress,
+                    std::uint32_t device_rate, std::span<const KitSample> samples) noexcept {
+    KitProgress unshared{0};
+    KitProgress& counter = progress ? *progress : unshared;
+    send_kit_result(sender, [&] { return load_kit(device_rate, counter, samples); });
+}

@@ -1,0 +1,400 @@
+#include "model/library.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "base/utf8.h"
+#include "model/kitfile.h"
+#include "model/songfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view DATA_FOLDER_NAME = "Pulsewick";
+constexpr std::string_view SETTINGS_FILE_NAME = "settings.json";
+constexpr std::string_view BUILT_IN_LABEL = "Built in";
+
+// ---- UTF-8 ---------------------------------------------------------------------
+
+// One decoded character: its code point (none for a malformed byte) and length.
+struct Utf8Char {
+    std::optional<char32_t> code;
+    std::size_t size;
+};
+
+Utf8Char decode_utf8(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char b = byte(at);
+    if (b < 0x80) return {b, 1};
+    std::size_t need = 0;
+    char32_t code = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        need = 1, code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        need = 2, code = b & 0x0F;
+        lo = b == 0xE0 ? 0xA0 : 0x80;
+        hi = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        need = 3, code = b & 0x07;
+        lo = b == 0xF0 ? 0x90 : 0x80;
+        hi = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return {std::nullopt, 1};
+    }
+    if (at + need >= text.size()) return {std::nullopt, 1};
+    for (std::size_t k = 1; k <= need; ++k) {
+        const unsigned char c = byte(at + k);
+        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return {std::nullopt, 1};
+        code = (code << 6) | (c & 0x3F);
+    }
+    return {code, need + 1};
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char c = decode_utf8(text, i);
+        if (!c.code) return false;
+        i += c.size;
+    }
+    return true;
+}
+
+// ---- Messages ---------------------------------------------------------------------
+
+// "{path}: {system error text}", the form of every failed file operation.
+std::string file_error(const fs::path& path, int code) {
+    return platform::display_path(path) + ": " + platform::os_error_text(code);
+}
+
+// ---- Settings file text -------------------------------------------------------------
+
+// Bytes that are not UTF-8 are written as U+FFFD: the reader rejects them, and
+// one such byte in the device name would cost every setting at the next start.
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out.push_back('"');
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Char decoded = decode_utf8(text, i);
+        const char ch = text[i];
+        if (!decoded.code) {
+            out += "\xEF\xBF\xBD";
+            i += decoded.size;
+            continue;
+        }
+        if (decoded.size > 1) {
+            out.append(text.substr(i, decoded.size));
+            i += decoded.size;
+            continue;
+        }
+        ++i;
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out.push_back(HEX[c >> 4]);
+                    out.push_back(HEX[c & 15]);
+                } else {
+                    out.push_back(ch);
+                }
+        }
+    }
+    out.push_back('"');
+}
+
+// A JSON file name: the part after the last dot is "json" in any case, and that
+// dot is not the first character.
+bool has_json_extension(const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    return names_equal_ignore_ascii_case(std::string_view(name).substr(dot + 1), "json");
+}
+
+}  // namespace
+
+// ---- Data folder ------------------------------------------------------------------------
+
+DataFolder default_data_folder(const platform::Environment& env) {
+    return {platform::documents_folder(env) / DATA_FOLDER_NAME,
+            std::string(platform::platform_text("Documents\\Pulsewick")), true};
+}
+
+DataFolder default_data_folder() {
+    return default_data_folder(platform::process_environment());
+}
+
+fs::path settings_path(const platform::Environment& env) {
+    return platform::app_data_folder(env) / DATA_FOLDER_NAME / SETTINGS_FILE_NAME;
+}
+
+fs::path settings_path() {
+    return settings_path(platform::process_environment());
+}
+
+DataFolder data_folder_from_option(const fs::path& folder) {
+    return {folder, std::string(platform::platform_text("Documents\\Pulsewick")), false};
+}
+
+fs::path settings_path_from_option(const fs::path& folder) {
+    return folder / SETTINGS_FILE_NAME;
+}
+
+fs::path songs_folder(const DataFolder& data) {
+    return data.path / "Songs";
+}
+
+fs::path kits_folder(const DataFolder& data) {
+    return data.path / "Kits";
+}
+
+std::string songs_folder_label(const DataFolder& data) {
+    return data.label + std::string(platform::LABEL_SEPARATOR) + "Songs";
+}
+
+// ---- Settings ----------------------------------------------------------------------------
+
+ReadResult<Settings> settings_from_json(std::string_view text) {
+    return strict_json::read_document(text, [](const strict_json::Value& root) {
+        static constexpr strict_json::Field FIELDS[] = {{"welcome_seen", false},
+                                                        {"device", false},
+                                                        {"buffer", false},
+                                                        {"master", false},
+                                                        {"count_in", false}};
+        const auto fields = strict_json::record_fields(root, FIELDS);
+        Settings s;
+        if (fields[0]) s.welcome_seen = strict_json::as_bool(*fields[0]);
+        if (fields[1]) s.device = strict_json::as_optional_string(*fields[1]);
+        if (fields[2])
+            s.buffer = static_cast<std::uint32_t>(strict_json::as_uint(*fields[2], UINT32_MAX));
+        if (fields[3])
+            s.master = static_cast<std::uint8_t>(strict_json::as_uint(*fields[3], UINT8_MAX));
+        if (fields[4])
+            s.count_in = static_cast<std::uint8_t>(strict_json::as_uint(*fields[4], UINT8_MAX));
+        return s;
+    });
+}
+
+Settings load_settings(const fs::path& path) {
+    const auto file = platform::read_regular_file(path);
+    if (!file || !is_valid_utf8(file->bytes)) return Settings{};
+    auto read = settings_from_json(file->bytes);
+    return read ? *read : Settings{};
+}
+
+std::string settings_to_json(const Settings& s) {
+    std::string out = "{\n  \"welcome_seen\": ";
+    out += s.welcome_seen ? "true" : "false";
+    out += ",\n  \"device\": ";
+    if (s.device) {
+        append_json_string(out, *s.device);
+    } else {
+        out += "null";
+    }
+    out += ",\n  \"buffer\": " + std::to_string(s.buffer);
+    out += ",\n  \"master\": " + std::to_string(s.master);
+    out += ",\n  \"count_in\": " + std::to_string(s.count_in);
+    out += "\n}";
+    return out;
+}
+
+void save_settings(const Settings& settings, const fs::path& path) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    (void)platform::write_file_atomically(path, settings_to_json(settings),
+                                          platform::WriteMode::Replace);
+}
+
+// ---- Songs library ----------------------------------------------------------------------
+
+std::vector<JsonFile> sort_json_files(std::vector<JsonFile> files) {
+    std::sort(files.begin(), files.end(), [](const JsonFile& a, const JsonFile& b) {
+        if (a.modified != b.modified) return a.modified > b.modified;
+        return a.path.compare(b.path) < 0;
+    });
+    return files;
+}
+
+std::vector<JsonFile> list_json_files(const fs::path& folder) {
+    std::vector<JsonFile> files;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (!has_json_extension(platform::display_path(path.filename()))) continue;
+        // Only regular files are read: a FIFO, device or folder named x.json is passed over.
+        auto file = platform::read_regular_file(path);
+        if (!file || !is_valid_utf8(file->bytes)) continue;
+        files.push_back({path, file->modified, std::move(file->bytes)});
+    }
+    return sort_json_files(std::move(files));
+}
+
+std::vector<LibraryEntry> builtin_entries(std::span<const Song> songs) {
+    std::vector<LibraryEntry> entries;
+    for (const Song& song : songs)
+        entries.push_back({song, std::string(BUILT_IN_LABEL), std::nullopt});
+    return entries;
+}
+
+std::optional<LibraryEntry> find_entry_by_name(std::vector<LibraryEntry> entries,
+                                               std::string_view name) {
+    for (LibraryEntry& entry : entries) {
+        if (names_equal_ignore_ascii_case(entry.song.name, name)) return std::move(entry);
+    }
+    return std::nullopt;
+}
+
+std::string file_time_label(std::uint64_t modified) {
+    return platform::local_time_label(modified);
+}
+
+std::vector<LibraryEntry> scan_library(const DataFolder& data) {
+    const std::vector<Song> builtins = builtin_songs();
+    std::vector<LibraryEntry> entries = builtin_entries(builtins);
+    std::optional<std::vector<std::string>> kit_texts;  // listed once, when a song first needs it
+
+    for (JsonFile& file : list_json_files(songs_folder(data))) {
+        auto read = song_from_json(file.text);
+        if (!read) continue;
+        Song song = std::move(*read);
+        const bool names_builtin = std::any_of(
+            builtins.begin(), builtins.end(),
+            [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song.name); });
+        if (names_builtin) continue;
+
+        if (const auto kit = song_kit_name(file.text)) {
+            if (!kit_texts) {
+                kit_texts.emplace();
+                for (JsonFile& kit_file : list_json_files(kits_folder(data)))
+                    kit_texts->push_back(std::move(kit_file.text));
+            }
+            for (const std::string& kit_text : *kit_texts) {
+                Song completed = song;
+                const auto kit_name = apply_kit_file(completed, kit_text);
+                if (kit_name && names_equal_ignore_ascii_case(*kit_name, *kit)) {
+                    song = std::move(completed);
+                    break;
+                }
+            }
+        }
+        entries.push_back({std::move(song), file_time_label(file.modified), std::move(file.path)});
+    }
+    return entries;
+}
+
+// ---- Saving and deleting ------------------------------------------------------------------
+
+std::string clean_file_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const Utf8Char c = decode_utf8(name, i);
+        bool replace = false;
+        if (c.code) {
+            const char32_t code = *c.code;
+            replace = code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+                      std::u32string_view(U"<>:\"/\\|?*").find(code) != std::u32string_view::npos;
+        }
+        if (replace) {
+            out.push_back('_');
+        } else {
+            out.append(name.substr(i, c.size));
+        }
+        i += c.size;
+    }
+    return out;
+}
+
+std::string file_stem_for_song_name(std::string_view name) {
+    std::string stem = clean_file_name(trim_white_space(name));
+    while (!stem.empty() && (stem.back() == '.' || stem.back() == ' ')) stem.pop_back();
+    return stem.empty() ? "_" : stem;
+}
+
+fs::path join_file_name(const fs::path& folder, std::string name) {
+    // The name is UTF-8; as a plain string, Windows would read it in the ANSI code page.
+    return folder / fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
+    const std::string text = song_to_json(song);
+    const auto listed = find_entry_by_name(scan_library(data), song.name);
+    const fs::path folder = songs_folder(data);
+
+    if (listed && listed->path) {
+        // A saved song of this name: overwrite its file under its present name.
+        const fs::path& target = *listed->path;
+        std::error_code ec;
+        if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+        if (ec) return file_error(target.parent_path(), ec.value());
+        if (int error = platform::write_file_atomically(target, text, platform::WriteMode::Replace))
+            return file_error(target, error);
+        return std::nullopt;
+    }
+
+    // A new file named after the song: the first free name of "stem.json",
+    // "stem (2).json", ... A name taken between the check and the write moves on.
+    const std::string stem = file_stem_for_song_name(song.name);
+    auto candidate = [&](unsigned n) {
+        return join_file_name(folder,
+                              n == 1 ? stem + ".json" : stem + " (" + std::to_string(n) + ").json");
+    };
+    auto taken = [](const fs::path& path) {
+        std::error_code ec;
+        return fs::exists(fs::status(path, ec));  // a failed query counts as free
+    };
+    unsigned n = 1;
+    while (taken(candidate(n))) ++n;
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return file_error(folder, ec.value());
+    for (;; ++n) {
+        const fs::path target = candidate(n);
+        const int error =
+            platform::write_file_atomically(target, text, platform::WriteMode::CreateNew);
+        if (error == 0) return std::nullopt;
+        if (error != platform::file_exists_error()) return file_error(target, error);
+    }
+}
+
+std::optional<std::string> delete_song_file(const DataFolder& data, const fs::path& path,
+                                            const platform::Environment& env) {
+    if (data.recycle) return platform::move_to_trash(path, env);
+    if (int error = platform::remove_file(path)) return platform::os_error_text(error);
+    return std::nullopt;
+}
+
+std::optional<std::string> delete_song_file(const DataFolder& data, const fs::path& path) {
+    return delete_song_file(data, path, platform::process_environment());
+}
+
+void open_folder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    (void)platform::open_in_file_manager(folder);
+}

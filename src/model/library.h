@@ -1,0 +1,133 @@
+// The songs library on disk: the data folder, the settings file, listing the
+// saved songs (completed from kit files), saving and deleting songs.
+// Everything runs synchronously on the user-interface thread and keeps no
+// state between calls; operating-system services come from platform/.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "model/strict_json.h"
+#include "platform/platform.h"
+
+// ---- Data folder and settings ------------------------------------------------
+
+struct DataFolder {
+    std::filesystem::path path;  // holds "Songs" and "Kits"
+    std::string label;           // how the interface names it, never the real path
+    bool recycle = false;        // deleting moves to the Trash (true) or removes for good
+};
+
+struct Settings {
+    bool welcome_seen = false;
+    std::optional<std::string> device;  // none: the system's default output device
+    std::uint32_t buffer = 480;         // sample frames
+    std::uint8_t master = 80;           // percent
+    std::uint8_t count_in = 0;          // bars
+
+    bool operator==(const Settings&) const = default;
+};
+
+// The data folder of a normal start: "Pulsewick" in the Documents folder,
+// deleting to the Trash. Never fails; builds nothing on disk.
+DataFolder default_data_folder(const platform::Environment& env);
+DataFolder default_data_folder();
+
+// The settings file of a normal start: Pulsewick/settings.json in the
+// application-data folder. Never fails.
+std::filesystem::path settings_path(const platform::Environment& env);
+std::filesystem::path settings_path();
+
+// The data folder and settings file given with "--data FOLDER": the folder as
+// given, deleting for good, settings directly in it.
+DataFolder data_folder_from_option(const std::filesystem::path& folder);
+std::filesystem::path settings_path_from_option(const std::filesystem::path& folder);
+
+std::filesystem::path songs_folder(const DataFolder& data);
+std::filesystem::path kits_folder(const DataFolder& data);
+
+// The label of the songs folder for the interface ("Documents/Pulsewick/Songs").
+std::string songs_folder_label(const DataFolder& data);
+
+// Reads the settings file; defaults for a missing, unreadable or invalid file.
+Settings load_settings(const std::filesystem::path& path);
+
+// Reads a settings text strictly (the song file's rules); nothing of an
+// invalid text survives.
+ReadResult<Settings> settings_from_json(std::string_view text);
+
+// The settings file text: two-blank indent, no line feed at the end.
+std::string settings_to_json(const Settings& settings);
+
+// Writes the whole settings file atomically, creating its folder; failures are
+// ignored (a read-only location keeps the old file).
+void save_settings(const Settings& settings, const std::filesystem::path& path);
+
+// ---- Songs library ------------------------------------------------------------
+
+struct JsonFile {
+    std::filesystem::path path;
+    std::uint64_t modified = 0;  // last-write time, 100 ns units since 1601 (UTC)
+    std::string text;            // valid UTF-8
+};
+
+struct LibraryEntry {
+    Song song;
+    std::string label;                          // "Built in", a local time, or empty
+    std::optional<std::filesystem::path> path;  // none for a built-in song
+};
+
+// The built-in songs, then every readable song file of the songs folder,
+// newest first. Never fails.
+std::vector<LibraryEntry> scan_library(const DataFolder& data);
+
+// The regular files named *.json (any case) of a folder that are valid UTF-8,
+// in the library order. A missing or unreadable folder gives an empty list.
+std::vector<JsonFile> list_json_files(const std::filesystem::path& folder);
+
+// Newest first; equal times by path, component by component, bytewise.
+std::vector<JsonFile> sort_json_files(std::vector<JsonFile> files);
+
+std::vector<LibraryEntry> builtin_entries(std::span<const Song> songs);
+
+// The first entry whose song name equals the name, ignoring ASCII case.
+std::optional<LibraryEntry> find_entry_by_name(std::vector<LibraryEntry> entries,
+                                               std::string_view name);
+
+// The label of a file time: "YYYY-MM-DD hh:mm" local time, empty before 1970.
+std::string file_time_label(std::uint64_t modified);
+
+// ---- Saving and deleting -------------------------------------------------------
+
+// Saves the song under its own name: over the file of the listed song of that
+// name (ignoring ASCII case), else into a new file named after the song.
+// Returns none on success, else the message for the user.
+std::optional<std::string> save_song(const DataFolder& data, const Song& song);
+
+// The file name stem a new file of this song name gets: trimmed, cleaned, no
+// trailing dots or blanks, "_" when nothing is left.
+std::string file_stem_for_song_name(std::string_view name);
+
+// Replaces control characters and < > : " / \ | ? * by "_".
+std::string clean_file_name(std::string_view name);
+
+std::filesystem::path join_file_name(const std::filesystem::path& folder, std::string name);
+
+// Moves the file to the Trash (data.recycle) or removes it for good. Returns
+// none on success, else the message for the user; a failed move to the Trash
+// never falls back to removing the file.
+std::optional<std::string> delete_song_file(const DataFolder& data,
+                                            const std::filesystem::path& path,
+                                            const platform::Environment& env);
+std::optional<std::string> delete_song_file(const DataFolder& data,
+                                            const std::filesystem::path& path);
+
+// Creates the folder if needed and opens it in the file manager; failures are
+// ignored (nothing is reported).
+void open_folder(const std::filesystem::path& folder);

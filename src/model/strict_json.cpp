@@ -1,0 +1,426 @@
+#include "model/strict_json.h"
+
+#include <algorithm>
+
+#include "base/utf8.h"
+
+namespace strict_json {
+
+std::string Error::text() const {
+    std::string out = what();
+    if (where_)
+        out += " at line " + std::to_string(where_->line) + " column " +
+               std::to_string(where_->column);
+    return out;
+}
+
+namespace {
+
+// Recursive descent over the bytes. Line breaks can only occur in white space
+// (a raw control character inside a string is an error), so the line count is
+// kept there.
+class Parser {
+  public:
+    explicit Parser(std::string_view text) : s_(text) {}
+
+    Value parse_document() {
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") fail_at(0, "byte order mark before the value");
+        skip_ws();
+        Value root = parse_value(0);
+        skip_ws();
+        if (i_ != s_.size()) fail_at(i_, "text after the value");
+        return root;
+    }
+
+  private:
+    std::string_view s_;
+    std::size_t i_ = 0;
+    std::size_t line_ = 1;
+    std::size_t line_start_ = 0;
+
+    Position position_of(std::size_t offset) const {
+        // An offset at the end of the text is reported as the last byte read.
+        return {line_, offset >= s_.size() ? s_.size() - line_start_ : offset - line_start_ + 1};
+    }
+    [[noreturn]] void fail_at(std::size_t offset, const std::string& message) const {
+        throw Error(message, position_of(offset));
+    }
+    [[noreturn]] void fail_here(const std::string& message) const { fail_at(i_, message); }
+
+    bool at_end() const { return i_ >= s_.size(); }
+    char peek() const { return s_[i_]; }
+
+    void skip_ws() {
+        while (!at_end()) {
+            const char c = peek();
+            if (c == '\n') {
+                ++line_;
+                line_start_ = i_ + 1;
+            } else if (c != ' ' && c != '\t' && c != '\r') {
+                return;
+            }
+            ++i_;
+        }
+    }
+
+    void expect_literal(std::string_view word) {
+        for (char c : word) {
+            if (at_end()) fail_here("unexpected end of text");
+            if (peek() != c) fail_here("expected a value");
+            ++i_;
+        }
+    }
+
+    Value parse_value(std::size_t depth) {
+        if (at_end()) fail_here("unexpected end of text");
+        Value v;
+        v.where = position_of(i_);
+        switch (peek()) {
+            case '{':
+                parse_object(v, depth + 1);
+                break;
+            case '[':
+                parse_array(v, depth + 1);
+                break;
+            case '"':
+                v.kind = Kind::String;
+                v.text = parse_string();
+                break;
+            case 't':
+                expect_literal("true");
+                v.kind = Kind::Bool;
+                v.boolean = true;
+                break;
+            case 'f':
+                expect_literal("false");
+                v.kind = Kind::Bool;
+                break;
+            case 'n':
+                expect_literal("null");
+                v.kind = Kind::Null;
+                break;
+            default:
+                if (peek() == '-' || (peek() >= '0' && peek() <= '9')) {
+                    v.kind = Kind::Number;
+                    v.text = parse_number();
+                } else {
+                    fail_here("expected a value");
+                }
+        }
+        return v;
+    }
+
+    void enter(std::size_t depth) const {
+        if (depth > MAX_DEPTH)
+            fail_here("nesting deeper than " + std::to_string(MAX_DEPTH) + " levels");
+    }
+
+    void parse_object(Value& v, std::size_t depth) {
+        enter(depth);
+        v.kind = Kind::Object;
+        ++i_;  // '{'
+        skip_ws();
+        if (!at_end() && peek() == '}') {
+            ++i_;
+            return;
+        }
+        for (;;) {
+            skip_ws();
+            if (at_end()) fail_here("unexpected end of text");
+            if (peek() != '"') fail_here("expected a key in double quotes");
+            Member m;
+            m.key_where = position_of(i_);
+            m.key = parse_string();
+            skip_ws();
+            if (at_end()) fail_here("unexpected end of text");
+            if (peek() != ':') fail_here("expected ':' after the key");
+            ++i_;
+            skip_ws();
+            m.value = parse_value(depth);
+            v.members.push_back(std::move(m));
+            skip_ws();
+            if (at_end()) fail_here("unexpected end of text");
+            if (peek() == ',') {
+                ++i_;
+                continue;
+            }
+            if (peek() == '}') {
+                ++i_;
+                return;
+            }
+            fail_here("expected ',' or '}' after an object entry");
+        }
+    }
+
+    void parse_array(Value& v, std::size_t depth) {
+        enter(depth);
+        v.kind = Kind::Array;
+        ++i_;  // '['
+        skip_ws();
+        if (!at_end() && peek() == ']') {
+            ++i_;
+            return;
+        }
+        for (;;) {
+            skip_ws();
+            v.items.push_back(parse_value(depth));
+            skip_ws();
+            if (at_end()) fail_here("unexpected end of text");
+            if (peek() == ',') {
+                ++i_;
+                continue;
+            }
+            if (peek() == ']') {
+                ++i_;
+                return;
+            }
+            fail_here("expected ',' or ']' after an array element");
+        }
+    }
+
+    bool digit_here() const { return !at_end() && peek() >= '0' && peek() <= '9'; }
+
+    // JSON number grammar; the text is kept as written.
+    std::string parse_number() {
+        const std::size_t start = i_;
+        if (peek() == '-') ++i_;
+        if (!digit_here()) fail_here("invalid number");
+        if (peek() == '0') {
+            ++i_;
+            if (digit_here()) fail_here("invalid number: leading zero");
+        } else {
+            while (digit_here()) ++i_;
+        }
+        if (!at_end() && peek() == '.') {
+            ++i_;
+            if (!digit_here()) fail_here("invalid number");
+            while (digit_here()) ++i_;
+        }
+        if (!at_end() && (peek() == 'e' || peek() == 'E')) {
+            ++i_;
+            if (!at_end() && (peek() == '+' || peek() == '-')) ++i_;
+            if (!digit_here()) fail_here("invalid number");
+            while (digit_here()) ++i_;
+        }
+        return std::string(s_.substr(start, i_ - start));
+    }
+
+    unsigned hex4() {
+        unsigned cp = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (at_end()) fail_here("unexpected end of text");
+            const char c = peek();
+            unsigned d;
+            if (c >= '0' && c <= '9')
+                d = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                d = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                d = static_cast<unsigned>(c - 'A' + 10);
+            else
+                fail_here("invalid \\u escape");
+            cp = cp * 16 + d;
+            ++i_;
+        }
+        return cp;
+    }
+
+    // Length of the valid UTF-8 sequence starting at i_ (2..4), or 0.
+    std::size_t utf8_sequence_length() const {
+        auto byte = [&](std::size_t k) -> unsigned {
+            return i_ + k < s_.size() ? static_cast<unsigned char>(s_[i_ + k]) : 0u;
+        };
+        const unsigned b0 = byte(0);
+        auto cont = [&](std::size_t k) { return (byte(k) & 0xC0) == 0x80; };
+        if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+        if (b0 >= 0xE0 && b0 <= 0xEF) {
+            const unsigned b1 = byte(1);
+            if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
+            if (b0 == 0xED && b1 > 0x9F) return 0;  // surrogate
+            return cont(1) && cont(2) ? 3 : 0;
+        }
+        if (b0 >= 0xF0 && b0 <= 0xF4) {
+            const unsigned b1 = byte(1);
+            if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
+            if (b0 == 0xF4 && b1 > 0x8F) return 0;  // above U+10FFFF
+            return cont(1) && cont(2) && cont(3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    std::string parse_string() {
+        ++i_;  // opening quote
+        std::string out;
+        for (;;) {
+            if (at_end()) fail_here("unexpected end of text inside a string");
+            const unsigned char c = static_cast<unsigned char>(peek());
+            if (c == '"') {
+                ++i_;
+                return out;
+            }
+            if (c < 0x20) fail_here("control character inside a string");
+            if (c == '\\') {
+                ++i_;
+                parse_escape(out);
+                continue;
+            }
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+                ++i_;
+                continue;
+            }
+            const std::size_t n = utf8_sequence_length();
+            if (n == 0) fail_here("invalid UTF-8");
+            out.append(s_.substr(i_, n));
+            i_ += n;
+        }
+    }
+
+    void parse_escape(std::string& out) {
+        if (at_end()) fail_here("unexpected end of text inside a string");
+        const char e = peek();
+        ++i_;
+        switch (e) {
+            case '"':
+                out += '"';
+                return;
+            case '\\':
+                out += '\\';
+                return;
+            case '/':
+                out += '/';
+                return;
+            case 'b':
+                out += '\b';
+                return;
+            case 'f':
+                out += '\f';
+                return;
+            case 'n':
+                out += '\n';
+                return;
+            case 'r':
+                out += '\r';
+                return;
+            case 't':
+                out += '\t';
+                return;
+            case 'u':
+                break;
+            default:
+                fail_at(i_ - 1, "invalid escape in a string");
+        }
+        unsigned cp = hex4();
+        if (cp >= 0xDC00 && cp <= 0xDFFF) fail_here("lone trailing surrogate in a \\u escape");
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (s_.substr(i_, 2) != "\\u") fail_here("lone leading surrogate in a \\u escape");
+            i_ += 2;
+            const unsigned low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) fail_here("lone leading surrogate in a \\u escape");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        }
+        append_utf8(out, cp);
+    }
+};
+
+[[noreturn]] void type_error(const Value& v, std::string_view expected) {
+    throw Error("expected " + std::string(expected) + ", found " + std::string(kind_name(v.kind)),
+                v.where);
+}
+
+}  // namespace
+
+Value parse(std::string_view text) {
+    return Parser(text).parse_document();
+}
+
+std::string_view kind_name(Kind k) {
+    switch (k) {
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "a boolean";
+        case Kind::Number:
+            return "a number";
+        case Kind::String:
+            return "a string";
+        case Kind::Array:
+            return "an array";
+        case Kind::Object:
+            return "an object";
+    }
+    return "a value";
+}
+
+std::uint64_t as_uint(const Value& v, std::uint64_t max) {
+    const std::string expected = "an integer from 0 to " + std::to_string(max);
+    if (v.kind != Kind::Number) type_error(v, expected);
+    const bool plain =
+        std::all_of(v.text.begin(), v.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plain) throw Error("expected " + expected + ", found " + v.text, v.where);
+    std::uint64_t n = 0;
+    for (char c : v.text) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (d > max || n > (max - d) / 10)
+            throw Error("integer " + v.text + " is above " + std::to_string(max), v.where);
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+bool as_bool(const Value& v) {
+    if (v.kind != Kind::Bool) type_error(v, "true or false");
+    return v.boolean;
+}
+
+const std::string& as_string(const Value& v) {
+    if (v.kind != Kind::String) type_error(v, "a string");
+    return v.text;
+}
+
+std::optional<std::string> as_optional_string(const Value& v) {
+    if (v.kind == Kind::Null) return std::nullopt;
+    if (v.kind != Kind::String) type_error(v, "a string or null");
+    return v.text;
+}
+
+const std::vector<Value>& as_array(const Value& v) {
+    if (v.kind != Kind::Array) type_error(v, "an array");
+    return v.items;
+}
+
+const std::vector<Member>& as_object(const Value& v) {
+    if (v.kind != Kind::Object) type_error(v, "an object");
+    return v.members;
+}
+
+std::vector<const Value*> record_fields(const Value& v, std::span<const Field> fields) {
+    std::vector<const Value*> out(fields.size(), nullptr);
+    if (v.kind == Kind::Object) {
+        for (const Member& m : v.members) {
+            for (std::size_t f = 0; f < fields.size(); ++f) {
+                if (fields[f].key != m.key) continue;
+                if (out[f]) throw Error("key \"" + m.key + "\" given twice", m.key_where);
+                out[f] = &m.value;
+                break;
+            }
+        }
+    } else if (v.kind == Kind::Array) {
+        if (v.items.size() > fields.size())
+            throw Error("an array of " + std::to_string(v.items.size()) +
+                            " values for a record of " + std::to_string(fields.size()) + " fields",
+                        v.where);
+        for (std::size_t f = 0; f < v.items.size(); ++f) out[f] = &v.items[f];
+    } else {
+        type_error(v, "an object or an array");
+    }
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (!fields[f].required || out[f]) continue;
+        const std::string key = "\"" + std::string(fields[f].key) + "\"";
+        throw Error(v.kind == Kind::Object ? "missing key " + key : "the array ends before " + key,
+                    v.where);
+    }
+    return out;
+}
+
+}  // namespace strict_json

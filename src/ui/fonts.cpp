@@ -1,0 +1,450 @@
+#include "ui/fonts.h"
+
+#include <ft2build.h>
+#include <imgui.h>
+#include <imgui_freetype.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <type_traits>
+#include <utility>
+
+#ifndef _WIN32
+#include <fontconfig/fontconfig.h>
+#endif
+
+#include "ui/layout.h"
+
+static_assert(std::is_same_v<ImWchar, std::uint16_t>, "glyph ranges are kept as 16-bit values");
+
+FontFamily font_family(FontStyle style) {
+    switch (style) {
+        case FontStyle::Regular:
+            return FontFamily::Proportional;
+        case FontStyle::Semibold:
+            return FontFamily::Semi;
+        case FontStyle::Bold:
+            return FontFamily::Bold;
+        case FontStyle::Black:
+            return FontFamily::Black;
+        case FontStyle::Mono:
+            return FontFamily::Monospace;
+        case FontStyle::MonoBold:
+            return FontFamily::MonoBold;
+    }
+    return FontFamily::Semi;
+}
+
+// ---- Definitions ------------------------------------------------------------------
+
+FontDefinitions FontDefinitions::builtin() {
+    FontDefinitions d;
+    d.families[static_cast<std::size_t>(FontFamily::Proportional)] =
+        std::vector<std::string>{std::string(BUILTIN_FONT_KEY)};
+    d.families[static_cast<std::size_t>(FontFamily::Monospace)] =
+        std::vector<std::string>{std::string(BUILTIN_FONT_KEY)};
+    return d;
+}
+
+const FontData* FontDefinitions::find(std::string_view key) const {
+    for (const FontData& d : data)
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
+const std::vector<std::string>& FontDefinitions::family(FontFamily f) const {
+    const auto& list = families[static_cast<std::size_t>(f)];
+    if (list) return *list;
+    static const std::vector<std::string> builtin_only{std::string(BUILTIN_FONT_KEY)};
+    const auto& proportional = families[static_cast<std::size_t>(FontFamily::Proportional)];
+    return proportional ? *proportional : builtin_only;
+}
+
+FontDefinitions build_font_definitions(std::span<const FontSource> sources,
+                                       const ReadFontFile& read) {
+    FontDefinitions defs = FontDefinitions::builtin();
+    const auto base_proportional =
+        *defs.families[static_cast<std::size_t>(FontFamily::Proportional)];
+    const auto base_monospace = *defs.families[static_cast<std::size_t>(FontFamily::Monospace)];
+    std::string regular_key;
+    for (const FontSource& s : sources)
+        if (s.style == FontStyle::Regular) {
+            regular_key = s.key;
+            break;
+        }
+
+    for (const FontSource& source : sources) {
+        auto& list = defs.families[static_cast<std::size_t>(font_family(source.style))];
+        if (!list) {
+            const bool mono =
+                source.style == FontStyle::Mono || source.style == FontStyle::MonoBold;
+            list = mono ? base_monospace : base_proportional;
+        }
+        std::optional<std::vector<unsigned char>> bytes = read(source);
+        if (!bytes) continue;
+        std::erase_if(defs.data, [&](const FontData& d) { return d.key == source.key; });
+        defs.data.push_back({source.key, std::move(*bytes), source.face_index, source.y_offset});
+        list->insert(list->begin(), source.key);
+        const bool weight = source.style == FontStyle::Semibold ||
+                            source.style == FontStyle::Bold || source.style == FontStyle::Black;
+        if (weight && !regular_key.empty() && defs.find(regular_key))
+            list->insert(list->begin() + 1, regular_key);
+    }
+    return defs;
+}
+
+std::optional<std::vector<unsigned char>> read_font_file(const FontSource& source) {
+    if (source.path.empty()) return std::nullopt;
+    std::ifstream in(source.path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+    if (in.bad() || bytes.empty()) return std::nullopt;
+    // A file FreeType cannot open would make the whole atlas fail to build.
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return std::nullopt;
+    FT_Face face = nullptr;
+    const bool ok = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()),
+                                       source.face_index, &face) == 0;
+    if (face) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    if (!ok) return std::nullopt;
+    return bytes;
+}
+
+// ---- Sources ------------------------------------------------------------------------
+
+namespace {
+
+struct FaceRow {
+    const char* key;
+    FontStyle style;
+    const char* windows_file;
+    const char* fontconfig_pattern;
+    float windows_y_offset;  // Consolas sits high in its line box; the Linux faces do not
+};
+
+const FaceRow FACE_ROWS[] = {
+    {"ui", FontStyle::Regular, "segoeui.ttf", "Inter:weight=regular:slant=roman", 0.0f},
+    {"ui_semi", FontStyle::Semibold, "seguisb.ttf", "Inter:weight=semibold:slant=roman", 0.0f},
+    {"ui_bold", FontStyle::Bold, "segoeuib.ttf", "Inter:weight=bold:slant=roman", 0.0f},
+    {"ui_black", FontStyle::Black, "seguibl.ttf", "Inter:weight=black:slant=roman", 0.0f},
+    {"mono", FontStyle::Mono, "consola.ttf",
+     "JetBrains Mono,DejaVu Sans Mono,monospace:weight=regular:slant=roman", 0.14f},
+    {"mono_bold", FontStyle::MonoBold, "consolab.ttf",
+     "JetBrains Mono,DejaVu Sans Mono,monospace:weight=bold:slant=roman", 0.14f},
+};
+
+#ifndef _WIN32
+// The file and face that fontconfig matches best to a pattern; nothing when it has none.
+std::optional<std::pair<std::string, int>> fontconfig_match(const char* pattern_text) {
+    if (!FcInit()) return std::nullopt;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
+    if (!pattern) return std::nullopt;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::optional<std::pair<std::string, int>> found;
+    if (match) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+            found.emplace(reinterpret_cast<const char*>(file), index);
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+#endif
+
+}  // namespace
+
+std::string windows_fonts_folder(const char* windir) {
+    std::string folder = windir ? windir : "C:\\Windows";
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + "Fonts";
+}
+
+std::vector<FontSource> windows_font_sources(std::string_view fonts_folder) {
+    std::vector<FontSource> sources;
+    for (const FaceRow& row : FACE_ROWS)
+        sources.push_back({row.key, row.style, std::string(fonts_folder) + "\\" + row.windows_file,
+                           0, row.windows_y_offset});
+    return sources;
+}
+
+std::vector<FontSource> system_font_sources() {
+#ifdef _WIN32
+    return windows_font_sources(windows_fonts_folder(std::getenv("WINDIR")));
+#else
+    std::vector<FontSource> sources;
+    for (const FaceRow& row : FACE_ROWS) {
+        FontSource source{row.key, row.style, {}, 0, 0.0f};
+        if (auto match = fontconfig_match(row.fontconfig_pattern)) {
+            source.path = std::move(match->first);
+            source.face_index = match->second;
+        }
+        sources.push_back(std::move(source));
+    }
+    return sources;
+#endif
+}
+
+// ---- Glyph sets and standard sizes --------------------------------------------------
+
+bool in_base_glyph_set(char32_t c) {
+    return (c >= 0x20 && c <= 0x7E) || c == 0xB7 || c == 0x2026 || c == 0x2212 || c == 0xFFFD;
+}
+
+bool in_supported_ranges(char32_t c) {
+    return (c >= 0xA0 && c <= 0x24F) ||     // Latin-1, Latin Extended-A and -B
+           (c >= 0x370 && c <= 0x3FF) ||    // Greek
+           (c >= 0x400 && c <= 0x52F) ||    // Cyrillic and its supplement
+           (c >= 0x1E00 && c <= 0x1EFF) ||  // Latin Extended Additional
+           (c >= 0x2000 && c <= 0x206F) ||  // general punctuation
+           (c >= 0x20A0 && c <= 0x20BF) ||  // currency signs
+           c == 0x2212 || c == 0xFFFD;
+}
+
+namespace {
+
+// Base set plus the extra characters, as the atlas wants them: pairs of first and last
+// code point, zero-terminated.
+std::vector<std::uint16_t> glyph_ranges(const std::set<char32_t>& extra) {
+    std::vector<std::pair<char32_t, char32_t>> spans = {
+        {0x20, 0x7E}, {0xB7, 0xB7}, {0x2026, 0x2026}, {0x2212, 0x2212}, {0xFFFD, 0xFFFD}};
+    for (char32_t c : extra)
+        if (c <= 0xFFFF) spans.emplace_back(c, c);
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::uint16_t> out;
+    for (std::size_t i = 0; i < spans.size();) {
+        char32_t first = spans[i].first, last = spans[i].second;
+        for (++i; i < spans.size() && spans[i].first <= last + 1; ++i)
+            last = std::max(last, spans[i].second);
+        out.push_back(static_cast<std::uint16_t>(first));
+        out.push_back(static_cast<std::uint16_t>(last));
+    }
+    out.push_back(0);
+    return out;
+}
+
+constexpr StandardTextSize STANDARD_TEXT_SIZES[] = {
+    {FontStyle::Black, 18, 1},       {FontStyle::Black, 34, 1},
+    {FontStyle::Bold, 10, 1},        {FontStyle::Bold, 12, 1},
+    {FontStyle::Bold, 13, 1},        {FontStyle::Bold, 16, 1},
+    {FontStyle::Regular, 11.5f, 1},  {FontStyle::Regular, 12, 1},
+    {FontStyle::Regular, 12.5f, 1},  {FontStyle::Regular, 13, 1},
+    {FontStyle::Semibold, 11.5f, 1}, {FontStyle::Semibold, 12, 0.75f},
+    {FontStyle::Semibold, 13, 1},    {FontStyle::Mono, 10.5f, 1},
+    {FontStyle::Mono, 11, 1},        {FontStyle::Mono, 11.5f, 1},
+    {FontStyle::MonoBold, 11, 1},    {FontStyle::MonoBold, 11.5f, 1},
+    {FontStyle::MonoBold, 12, 1},    {FontStyle::MonoBold, 14, 1},
+    {FontStyle::MonoBold, 15, 1},    {FontStyle::MonoBold, 17, 1},
+};
+
+// Sizes outside this range are drawn scaled from its ends rather than baked.
+constexpr float MIN_BAKED_SIZE = 1.0f;
+constexpr float MAX_BAKED_SIZE = 400.0f;
+
+}  // namespace
+
+std::span<const StandardTextSize> standard_text_sizes() {
+    return STANDARD_TEXT_SIZES;
+}
+
+std::vector<float> baked_sizes(const StandardTextSize& text, float scale) {
+    const float size = design_text_size(text.design_size, scale);
+    std::vector<float> sizes{size};
+    const float least = text.min_factor * size;  // the same steps as fit_text takes
+    for (float s = size; s > least && sizes.size() < 256;) {
+        s = std::max(s - 0.25f, least);
+        sizes.push_back(s);
+    }
+    return sizes;
+}
+
+// ---- Baked fonts ----------------------------------------------------------------------
+
+float FontMeasurer::advance(FontStyle style, float size, char32_t c) const {
+    const ImFont* font = fonts_->font_for_char(style, size, c);
+    if (!font) return size * 0.5f;
+    const ImWchar w = c <= 0xFFFF ? static_cast<ImWchar>(c) : static_cast<ImWchar>(0xFFFD);
+    return font->GetCharAdvance(w) * (size / font->FontSize);
+}
+
+float FontMeasurer::line_height(FontStyle, float size) const {
+    return size;
+}
+
+Fonts::Fonts() : definitions_(FontDefinitions::builtin()) {}
+
+void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale) {
+    if (atlas.Locked) return;  // the atlas still reads the font data of the current faces
+    definitions_ = std::move(definitions);
+    atlas_ = &atlas;
+    slots_.clear();
+    last_slot_ = nullptr;
+    scale_ = scale_at_last_update_ = scale;
+    ++epoch_;
+    request_standard_sizes();
+    if (!build(false)) build(true);
+}
+
+void Fonts::set_scale(float scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    ++epoch_;
+    request_standard_sizes();
+}
+
+void Fonts::request_standard_sizes() {
+    for (const StandardTextSize& text : standard_text_sizes())
+        for (float size : baked_sizes(text, scale_)) slot_for(text.style, size);
+}
+
+Fonts::Slot& Fonts::slot_for(FontStyle style, float size) {
+    float baked = size;
+    if (!(baked >= MIN_BAKED_SIZE)) baked = MIN_BAKED_SIZE;  // also a size that is not a number
+    if (baked > MAX_BAKED_SIZE) baked = MAX_BAKED_SIZE;
+    const Key key{font_family(style), static_cast<std::int32_t>(std::lround(baked * 64.0f))};
+    if (last_slot_ && key == last_key_) {
+        last_slot_->epoch = epoch_;
+        return *last_slot_;
+    }
+    auto [it, inserted] = slots_.try_emplace(key);
+    Slot& slot = it->second;
+    if (inserted) {
+        slot.size = static_cast<float>(key.size64) / 64.0f;
+        pending_ = true;
+    }
+    slot.epoch = epoch_;
+    last_key_ = key;
+    last_slot_ = &slot;
+    return slot;
+}
+
+ImFont* Fonts::usable_font(const Slot& slot, FontFamily family) const {
+    if (slot.font) return slot.font;
+    // Not baked yet: the nearest baked size of the family, else any baked font.
+    ImFont* best = nullptr;
+    float best_distance = 0.0f;
+    for (const auto& [key, other] : slots_) {
+        if (!other.font) continue;
+        float distance = std::fabs(other.size - slot.size);
+        if (key.family != family) distance += 1e6f;
+        if (!best || distance < best_distance) {
+            best = other.font;
+            best_distance = distance;
+        }
+    }
+    if (!best && atlas_ && !atlas_->Fonts.empty()) best = atlas_->Fonts[0];
+    return best;
+}
+
+ImFont* Fonts::font(FontStyle style, float size) {
+    return usable_font(slot_for(style, size), font_family(style));
+}
+
+ImFont* Fonts::font_for_char(FontStyle style, float size, char32_t c) {
+    Slot& slot = slot_for(style, size);
+    if (!in_base_glyph_set(c) && in_supported_ranges(c) && slot.extra.insert(c).second)
+        pending_ = true;
+    return usable_font(slot, font_family(style));
+}
+
+void Fonts::note_text(FontStyle style, float size, std::string_view text) {
+    for (char32_t c : decode_utf8(text)) font_for_char(style, size, c);
+}
+
+std::size_t Fonts::baked_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s.second.font; }));
+}
+
+bool Fonts::update_atlas() {
+    if (!atlas_ || atlas_->Locked) return false;
+    const bool steady = scale_ == scale_at_last_update_;
+    scale_at_last_update_ = scale_;
+    if (!pending_ || !steady) return false;
+    // Keep what was asked for at this scale; sizes of earlier scales go.
+    std::erase_if(slots_, [&](const auto& s) { return s.second.epoch != epoch_; });
+    return build(false) || build(true);
+}
+
+bool Fonts::build(bool builtin_only) {
+    ImFontAtlas& atlas = *atlas_;
+    atlas.Clear();
+    ranges_.clear();
+    last_slot_ = nullptr;
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    static const std::vector<std::string> builtin_list{std::string(BUILTIN_FONT_KEY)};
+
+    for (auto& [key, slot] : slots_) {
+        ranges_.push_back(glyph_ranges(slot.extra));
+        const ImWchar* ranges = ranges_.back().data();
+        const auto& family = builtin_only ? builtin_list : definitions_.family(key.family);
+        ImFont* first = nullptr;
+        for (const std::string& name : family) {
+            ImFontConfig cfg;
+            cfg.SizePixels = slot.size;
+            cfg.GlyphRanges = ranges;
+            cfg.MergeMode = first != nullptr;  // later faces only fill in missing glyphs
+            cfg.OversampleH = cfg.OversampleV = 1;
+            std::snprintf(cfg.Name, sizeof cfg.Name, "%s %.2f", name.c_str(), slot.size);
+            ImFont* font = nullptr;
+            if (name == BUILTIN_FONT_KEY) {
+                font = atlas.AddFontDefault(&cfg);
+            } else if (const FontData* data = definitions_.find(name)) {
+                // The atlas only reads the bytes, which stay alive in the definitions.
+                cfg.FontData = const_cast<unsigned char*>(data->bytes.data());
+                cfg.FontDataSize = static_cast<int>(data->bytes.size());
+                cfg.FontDataOwnedByAtlas = false;
+                cfg.FontNo = data->face_index;
+                cfg.GlyphOffset.y = data->y_offset * slot.size;
+                font = atlas.AddFont(&cfg);
+            }
+            if (!first) first = font;
+        }
+        if (!first) {
+            ImFontConfig cfg;
+            cfg.SizePixels = slot.size;
+            cfg.GlyphRanges = ranges;
+            first = atlas.AddFontDefault(&cfg);
+        }
+        slot.font = first;
+    }
+    const bool built = atlas.Build();
+    if (!built)
+        for (auto& [key, slot] : slots_) slot.font = nullptr;
+    pending_ = !built;
+    return built;
+}
+
+// Fontconfig loses a few bytes while it parses its configuration files, once per
+// process; the leak checker of sanitized builds is told to ignore that library.
+#if defined(__SANITIZE_ADDRESS__)
+#define PULSEWICK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(PULSEWICK_LEAK_CHECKED) && !defined(_WIN32)
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale) {
+    const std::vector<FontSource> sources = system_font_sources();
+    fonts.install(build_font_definitions(sources, read_font_file), atlas, scale);
+}

@@ -1,0 +1,207 @@
+// The faces of the window: which font files serve the six styles, with fallback lists
+// per family, and the baked fonts of the toolkit's atlas, one per (family, size).
+//
+// Text is crisp only at sizes baked into the atlas, so every size the screens ask for
+// is baked: the standard sizes of the current layout scale up front, any other size
+// and any character beyond the base set as soon as a frame asks for it. A frame that
+// asks for something new draws it with the nearest baked font (or the fallback glyph);
+// `Fonts::update_atlas`, between frames, bakes it for the next frame.
+//
+// UI thread only. Never keep an ImFont pointer across frames: after a rebuild the old
+// fonts are gone. Look fonts up by (style, size) every frame.
+//
+// How the window uses it:
+//   start, before the first frame:  install_fonts(fonts, *io.Fonts, layout.scale)
+//   every frame, after the layout:   fonts.set_scale(layout.scale)
+//   after rendering, between frames: if (fonts.update_atlas()) upload the font texture
+//                                    again; if (fonts.rebuild_pending()) draw another
+//                                    frame soon, so that the new sizes show.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/text_layout.h"
+
+struct ImFont;
+struct ImFontAtlas;
+
+// ---- Families and their fallback lists ---------------------------------------------
+
+enum class FontFamily : std::uint8_t {
+    Proportional = 0,  // the toolkit's standard proportional family
+    Semi,
+    Bold,
+    Black,
+    Monospace,  // the toolkit's standard monospace family
+    MonoBold,
+};
+inline constexpr std::size_t FONT_FAMILY_COUNT = 6;
+
+// The family of a style byte; any unknown style draws like semibold.
+FontFamily font_family(FontStyle style);
+
+// The key of the toolkit's built-in font, the whole default list of both standard families.
+inline constexpr std::string_view BUILTIN_FONT_KEY = "builtin";
+
+// One row of the font table: a face file for one style.
+struct FontSource {
+    std::string key;
+    FontStyle style = FontStyle::Regular;
+    std::string path;       // empty: no file
+    int face_index = 0;     // face within a font collection
+    float y_offset = 0.0f;  // glyphs drawn lower by this factor x size; the layout is unchanged
+};
+
+struct FontData {
+    std::string key;
+    std::vector<unsigned char> bytes;
+    int face_index = 0;
+    float y_offset = 0.0f;
+};
+
+struct FontDefinitions {
+    std::vector<FontData> data;  // registered font data, by key
+    // Each family's keys in fallback order; an absent list serves as the proportional one.
+    std::array<std::optional<std::vector<std::string>>, FONT_FAMILY_COUNT> families;
+
+    // The toolkit's own definitions: the built-in font in both standard families.
+    static FontDefinitions builtin();
+    const FontData* find(std::string_view key) const;
+    const std::vector<std::string>& family(FontFamily f) const;
+};
+
+using ReadFontFile = std::function<std::optional<std::vector<unsigned char>>(const FontSource&)>;
+
+// Registers the sources in order over the built-in definitions. A named family takes a
+// copy of its base list (standard proportional or monospace) when first met; a readable
+// file is registered under its key and put at the front of its family's list; for the
+// semibold, bold and black rows the regular face (the first row's key) follows as the
+// second fallback when it was registered. A file that cannot be read is skipped.
+FontDefinitions build_font_definitions(std::span<const FontSource> sources,
+                                       const ReadFontFile& read);
+
+// Reads a font file and keeps it only when FreeType can open the face.
+std::optional<std::vector<unsigned char>> read_font_file(const FontSource& source);
+
+// The six faces of this system: through fontconfig on Linux (Inter, JetBrains Mono or
+// DejaVu Sans Mono, else what fontconfig matches best), the Windows fonts folder on
+// Windows.
+std::vector<FontSource> system_font_sources();
+// The Windows fonts folder: WINDIR (or C:\Windows when unset) joined with Fonts.
+std::string windows_fonts_folder(const char* windir);
+std::vector<FontSource> windows_font_sources(std::string_view fonts_folder);
+
+// ---- Baked fonts --------------------------------------------------------------------
+
+class Fonts;
+
+// Measures text with the baked fonts, noting sizes and characters still to bake.
+class FontMeasurer final : public TextMeasurer {
+  public:
+    explicit FontMeasurer(Fonts& fonts) : fonts_(&fonts) {}
+    float advance(FontStyle style, float size, char32_t c) const override;
+    float line_height(FontStyle style, float size) const override;
+
+  private:
+    Fonts* fonts_;
+};
+
+class Fonts {
+  public:
+    Fonts();
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+
+    // Replaces the atlas's fonts with the definitions' faces, baked at the standard
+    // sizes of `scale`. Before any frame, or between frames; inside a frame (the atlas
+    // is locked) it does nothing.
+    void install(FontDefinitions definitions, ImFontAtlas& atlas, float scale);
+
+    // The layout scale of the frame; its standard sizes are baked at the next update.
+    void set_scale(float scale);
+    float scale() const { return scale_; }
+
+    // The font to draw (style, size) with in this frame: the baked one, else the nearest
+    // baked size of the family (drawn scaled until the next update). Null only before
+    // anything is installed.
+    ImFont* font(FontStyle style, float size);
+    // Notes the characters of a text drawn by other means (the toolkit's text fields).
+    void note_text(FontStyle style, float size, std::string_view text);
+    // Notes one character; returns the font as `font` does.
+    ImFont* font_for_char(FontStyle style, float size, char32_t c);
+
+    // Something asked for is not baked yet: the runner should draw another frame.
+    bool rebuild_pending() const { return pending_; }
+    // Between frames only (the atlas must not be locked by a frame). Bakes what frames
+    // asked for; while the scale is still changing from frame to frame (a window being
+    // resized) it waits for one steady frame. Returns true when the atlas was rebuilt:
+    // the renderer must then upload the new font texture.
+    bool update_atlas();
+
+    const FontMeasurer& measurer() const { return measurer_; }
+    const FontDefinitions& definitions() const { return definitions_; }
+    // Number of baked (family, size) fonts.
+    std::size_t baked_count() const;
+
+  private:
+    struct Key {
+        FontFamily family;
+        std::int32_t size64;  // size in 1/64 pixel
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Slot {
+        ImFont* font = nullptr;  // in the current atlas; null until baked
+        float size = 0.0f;
+        std::set<char32_t> extra;  // characters beyond the base set that texts used
+        std::uint64_t epoch = 0;   // scale epoch in which it was last asked for
+    };
+
+    Slot& slot_for(FontStyle style, float size);
+    ImFont* usable_font(const Slot& slot, FontFamily family) const;
+    void request_standard_sizes();
+    bool build(bool builtin_only);
+
+    FontDefinitions definitions_;
+    ImFontAtlas* atlas_ = nullptr;
+    std::map<Key, Slot> slots_;
+    std::vector<std::vector<std::uint16_t>> ranges_;  // glyph ranges, alive as long as the atlas
+    float scale_ = 1.0f;
+    float scale_at_last_update_ = 1.0f;
+    std::uint64_t epoch_ = 1;
+    bool pending_ = false;
+    // One-entry cache of the last lookup: text is measured character by character.
+    Key last_key_{FontFamily::Proportional, -1};
+    Slot* last_slot_ = nullptr;
+    FontMeasurer measurer_{*this};
+};
+
+// Characters that every baked font holds: printable ASCII, "·", "…", "−" and U+FFFD.
+bool in_base_glyph_set(char32_t c);
+// Characters that are baked on demand: Latin-1, Latin Extended, Greek, Cyrillic and
+// general punctuation. Anything else draws as the fallback glyph.
+bool in_supported_ranges(char32_t c);
+
+// (style, design size, least size factor of fitted text) of the texts the screens draw;
+// their sizes at the layout scale are baked up front.
+struct StandardTextSize {
+    FontStyle style;
+    float design_size;
+    float min_factor;
+};
+std::span<const StandardTextSize> standard_text_sizes();
+
+// The sizes of a standard text at a scale: its size, and every 0.25 step down to its
+// least size when it may shrink.
+std::vector<float> baked_sizes(const StandardTextSize& text, float scale);
+
+// install_fonts: the system's faces into the atlas, baked for `scale`.
+void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale);

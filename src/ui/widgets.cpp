@@ -1,0 +1,132 @@
+#include "ui/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/layout.h"
+#include "ui/theme.h"
+
+namespace {
+
+constexpr Colour SLIDER_TRACK = rgb(0x121214);
+// The filled part leans 85 % towards its colour from the track's.
+constexpr float FILL_MIX = 0.85f;
+constexpr float WHEEL_STEP = 0.02f;
+
+std::uint8_t mix_channel(std::uint8_t c, float track) {
+    return static_cast<std::uint8_t>(
+        std::clamp(std::round((static_cast<float>(c) - track) * FILL_MIX + track), 0.0f, 255.0f));
+}
+
+}  // namespace
+
+SliderResult slider_input(const Response& sensed, const UiInput& input, Rect rect, float scale,
+                          float value) {
+    SliderResult r;
+    r.hovered = sensed.hovered;
+    if (sensed.clicked && sensed.double_clicked) {
+        r.double_clicked = true;
+        return r;
+    }
+    const float knob = design_length(10, scale);
+    const float travel = rect.width() - knob;
+    if (sensed.held) {
+        r.pressed = input.pressed[PRIMARY_BUTTON];
+        if (input.pointer) {
+            r.changed = true;
+            r.value = std::clamp((input.pointer->x - rect.min_x - knob / 2) / travel, 0.0f, 1.0f);
+            if (std::isnan(r.value)) r.value = 0.0f;  // a slider no wider than its knob
+        }
+    } else if (sensed.hovered && input.wheel != 0.0f) {
+        // One step per frame, whatever the size of the movement.
+        const float step = input.wheel > 0.0f ? WHEEL_STEP : -WHEEL_STEP;
+        r.value = std::clamp(value + step, 0.0f, 1.0f);
+        r.changed = true;
+        r.pressed = true;
+    }
+    return r;
+}
+
+SliderShapes slider_shapes(Rect rect, float scale, float value, bool hovered, Colour colour) {
+    const auto u = [&](float k) { return design_length(k, scale); };
+    const float x0 = rect.min_x, x1 = rect.max_x;
+    const float knob = u(10);
+    const float travel = x1 - x0 - knob;
+    const float cy = std::round((rect.min_y + rect.max_y) / 2);
+    const float v = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    const float g = std::round(x0 + travel * v);
+
+    SliderShapes s;
+    s.track = {x0, cy - u(6) / 2, x1, cy + u(6) / 2};
+    s.track_radius = u(3);
+    s.filled = {x0 + 1, cy - u(4) / 2, std::min(g + u(4), x1 - 1), cy + u(4) / 2};
+    s.filled_radius = u(2);
+    s.filled_colour = from_channels(mix_channel(red(colour), 18), mix_channel(green(colour), 18),
+                                    mix_channel(blue(colour), 20));
+    s.knob = {g, cy - u(18) / 2, g + knob, cy + u(18) / 2};
+    s.knob_radius = u(3);
+    s.knob_fill = hovered ? rgb(0xe4e4e8) : rgb(0xc8c8ce);
+    s.highlight_from = {g + 2, s.knob.min_y + 1.5f};
+    s.highlight_to = {g + knob - 2, s.knob.min_y + 1.5f};
+    return s;
+}
+
+SliderResult h_slider(Ui& ui, const Painter& painter, WidgetId id, Rect rect, float scale,
+                      float value, bool enabled, Colour colour) {
+    SliderResult result;
+    if (enabled)
+        result = slider_input(widget_response(ui, id, rect, true), ui.input, rect, scale, value);
+    const float shown = result.changed ? result.value : value;
+    const SliderShapes s = slider_shapes(rect, scale, shown, result.hovered, colour);
+    fill_rect(painter, s.track, s.track_radius, SLIDER_TRACK);
+    stroke_rect(painter, s.track, s.track_radius, 1.0f, OUTLINE);
+    fill_rect(painter, s.filled, s.filled_radius, s.filled_colour);
+    fill_rect(painter, s.knob, s.knob_radius, s.knob_fill);
+    stroke_rect(painter, s.knob, s.knob_radius, 1.0f, OUTLINE);
+    line(painter, s.highlight_from, s.highlight_to, 1.0f, white_alpha(128));
+    return result;
+}
+
+Colour tool_button_fill(bool enabled, const Response& flags) {
+    if (!enabled) return rgb(0x2e2e33);
+    if (flags.held) return rgb(0x5f5f68);
+    if (flags.hovered) return rgb(0x4e4e56);
+    return rgb(0x38383e);
+}
+
+Response tool_button(Ui& ui, const Painter& painter, std::optional<std::string>& hint, Rect rect,
+                     std::string_view label, bool enabled, bool input_allowed,
+                     std::string_view hint_text, float scale) {
+    const std::int64_t left = whole_number(rect.min_x);
+    const Response flags =
+        widget_response(ui, tool_id("tool", label, left), rect, enabled && input_allowed);
+    fill_rect(painter, rect, design_length(4, scale), tool_button_fill(enabled, flags));
+    const Point c = rect.centre();
+    paint_text(painter, c.x, c.y, ALIGN_CENTRE, label, FontStyle::Regular,
+               design_text_size(12, scale), enabled ? TEXT_BRIGHT : rgb(0x6c6e77));
+    // A disabled tool still tells what it would do.
+    const Response hint_flags =
+        widget_response(ui, tool_id("tool-hint", label, left), rect, input_allowed && !enabled);
+    if (flags.hovered || hint_flags.hovered) hint = std::string(hint_text);
+    return flags;
+}
+
+FontStyle key_label_style(FontStyle style, bool selected) {
+    return style == FontStyle::Regular && selected ? FontStyle::Bold : style;
+}
+
+Response key_button(Ui& ui, const Painter& painter, std::optional<std::string>& hint,
+                    std::string_view id_text, Rect rect, std::string_view label, FontStyle style,
+                    float design_size, bool selected, bool enabled, bool input_allowed,
+                    std::string_view hint_text, float scale) {
+    const Response flags =
+        widget_response(ui, key_id("key", id_text), rect, enabled && input_allowed);
+    const Colour text = paint_key_cell(painter, rect, scale, flags, selected, enabled);
+    const Point c = rect.centre();
+    paint_text(painter, c.x, c.y, ALIGN_CENTRE, label, key_label_style(style, selected),
+               design_text_size(design_size, scale), text);
+    const Response hint_flags =
+        widget_response(ui, key_id("key-hint", id_text), rect, input_allowed && !enabled);
+    if (flags.hovered || hint_flags.hovered) hint = std::string(hint_text);
+    return flags;
+}

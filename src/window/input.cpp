@@ -1,0 +1,309 @@
+#include "window/input.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+float distance(InputPoint a, InputPoint b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+Modifiers modifiers_from_sdl(std::uint16_t mod) {
+    Modifiers m;
+    m.alt = (mod & KMOD_ALT) != 0;
+    m.ctrl = (mod & KMOD_CTRL) != 0;
+    m.shift = (mod & KMOD_SHIFT) != 0;
+    m.command = m.ctrl;
+    return m;
+}
+
+std::optional<PointerButton> button_from_sdl(std::uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return PointerButton::Primary;
+        case SDL_BUTTON_RIGHT:
+            return PointerButton::Secondary;
+        case SDL_BUTTON_MIDDLE:
+            return PointerButton::Middle;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void finish_frame_input(InputState& state, FrameInput& frame, double time) {
+    for (InputEvent& event : frame.events) {
+        std::visit(Overloaded{
+                       [&](PointerMovedEvent& e) {
+                           state.pointer = e.position;
+                           for (std::size_t b = 0; b < POINTER_BUTTON_COUNT; ++b) {
+                               if (state.down[b] && distance(e.position, state.press_position[b]) >
+                                                        CLICK_MAX_DISTANCE)
+                                   state.could_be_click[b] = false;
+                           }
+                       },
+                       [&](PointerGoneEvent&) { state.pointer.reset(); },
+                       [&](PointerButtonEvent& e) {
+                           state.pointer = e.position;
+                           const auto b = static_cast<std::size_t>(e.button);
+                           if (e.pressed) {
+                               state.down[b] = true;
+                               state.press_position[b] = e.position;
+                               state.press_time[b] = time;
+                               state.could_be_click[b] = true;
+                               return;
+                           }
+                           e.click =
+                               state.down[b] && state.could_be_click[b] &&
+                               time - state.press_time[b] <= CLICK_MAX_SECONDS &&
+                               distance(e.position, state.press_position[b]) <= CLICK_MAX_DISTANCE;
+                           e.double_click =
+                               e.click && time - state.last_click_time[b] <= DOUBLE_CLICK_SECONDS;
+                           // A double click ends the pair: a third click starts a new one.
+                           if (e.click) state.last_click_time[b] = e.double_click ? -1e9 : time;
+                           state.down[b] = false;
+                           state.could_be_click[b] = false;
+                       },
+                       [&](ModifiersEvent& e) { state.modifiers = e.modifiers; },
+                       [](KeyEvent&) {},
+                       [](WheelEvent&) {},
+                       [](TextEvent&) {},
+                   },
+                   event);
+    }
+    frame.state = state;
+}
+
+Key key_from_sdl_keycode(std::int32_t keycode) {
+    if (keycode >= SDLK_a && keycode <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (keycode - SDLK_a));
+    if (keycode >= SDLK_0 && keycode <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (keycode - SDLK_0));
+    if (keycode >= SDLK_F1 && keycode <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (keycode - SDLK_F1));
+    switch (keycode) {
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_DELETE:
+            return Key::Delete;
+        case SDLK_INSERT:
+            return Key::Insert;
+        case SDLK_HOME:
+            return Key::Home;
+        case SDLK_END:
+            return Key::End;
+        case SDLK_PAGEUP:
+            return Key::PageUp;
+        case SDLK_PAGEDOWN:
+            return Key::PageDown;
+        case SDLK_LEFT:
+            return Key::ArrowLeft;
+        case SDLK_RIGHT:
+            return Key::ArrowRight;
+        case SDLK_UP:
+            return Key::ArrowUp;
+        case SDLK_DOWN:
+            return Key::ArrowDown;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Key::Minus;
+        case SDLK_PLUS:
+        case SDLK_KP_PLUS:
+            return Key::Plus;
+        case SDLK_EQUALS:
+            return Key::Equals;
+        default:
+            return Key::None;
+    }
+}
+
+bool SdlInputCollector::add(const SDL_Event& event) {
+    const auto announce = [&](Modifiers m) {
+        if (m != announced) {
+            announced = m;
+            events.emplace_back(ModifiersEvent{m});
+        }
+    };
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            announce(modifiers_from_sdl(event.key.keysym.mod));
+            const Key key = key_from_sdl_keycode(event.key.keysym.sym);
+            if (key != Key::None) {
+                events.emplace_back(
+                    KeyEvent{key, event.type == SDL_KEYDOWN, event.key.repeat != 0, announced});
+            }
+            return true;
+        }
+        case SDL_TEXTINPUT:
+            events.emplace_back(TextEvent{event.text.text});
+            return true;
+        case SDL_MOUSEMOTION:
+            events.emplace_back(PointerMovedEvent{
+                {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}});
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const auto button = button_from_sdl(event.button.button);
+            if (button) {
+                events.emplace_back(PointerButtonEvent{
+                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)},
+                    *button,
+                    announced,
+                    event.type == SDL_MOUSEBUTTONDOWN});
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            events.emplace_back(
+                WheelEvent{event.wheel.preciseX * flip, event.wheel.preciseY * flip});
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+                events.emplace_back(PointerGoneEvent{});
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+std::vector<InputEvent> SdlInputCollector::take() {
+    std::vector<InputEvent> out;
+    out.swap(events);
+    return out;
+}
+
+void ToolkitInput::configure(ImGuiIO& io) {
+    const auto map = [&](ImGuiKey imgui_key, Key key) {
+        io.KeyMap[imgui_key] = static_cast<int>(key);
+    };
+    map(ImGuiKey_Tab, Key::Tab);
+    map(ImGuiKey_LeftArrow, Key::ArrowLeft);
+    map(ImGuiKey_RightArrow, Key::ArrowRight);
+    map(ImGuiKey_UpArrow, Key::ArrowUp);
+    map(ImGuiKey_DownArrow, Key::ArrowDown);
+    map(ImGuiKey_PageUp, Key::PageUp);
+    map(ImGuiKey_PageDown, Key::PageDown);
+    map(ImGuiKey_Home, Key::Home);
+    map(ImGuiKey_End, Key::End);
+    map(ImGuiKey_Insert, Key::Insert);
+    map(ImGuiKey_Delete, Key::Delete);
+    map(ImGuiKey_Backspace, Key::Backspace);
+    map(ImGuiKey_Space, Key::Space);
+    map(ImGuiKey_Enter, Key::Enter);
+    map(ImGuiKey_Escape, Key::Escape);
+    map(ImGuiKey_KeyPadEnter, Key::Enter);
+    map(ImGuiKey_A, Key::A);
+    map(ImGuiKey_C, Key::C);
+    map(ImGuiKey_V, Key::V);
+    map(ImGuiKey_X, Key::X);
+    map(ImGuiKey_Y, Key::Y);
+    map(ImGuiKey_Z, Key::Z);
+}
+
+void ToolkitInput::write(ImGuiIO& io, const FrameInput& frame) {
+    // Releases held back from the previous frame come first.
+    for (std::size_t b = 0; b < POINTER_BUTTON_COUNT; ++b) {
+        if (release_buttons_[b]) io.MouseDown[b] = false;
+    }
+    release_buttons_ = {};
+    for (Key key : release_keys_) io.KeysDown[static_cast<int>(key)] = false;
+    release_keys_.clear();
+
+    std::array<bool, POINTER_BUTTON_COUNT> pressed_now{};
+    std::vector<Key> keys_pressed_now;
+    std::optional<Modifiers> press_modifiers;
+    io.MouseWheel = 0.0f;
+    io.MouseWheelH = 0.0f;
+    for (const InputEvent& event : frame.events) {
+        std::visit(Overloaded{
+                       [&](const PointerMovedEvent& e) {
+                           io.MousePos = ImVec2(e.position.x, e.position.y);
+                       },
+                       [&](const PointerGoneEvent&) { io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX); },
+                       [&](const PointerButtonEvent& e) {
+                           io.MousePos = ImVec2(e.position.x, e.position.y);
+                           const auto b = static_cast<std::size_t>(e.button);
+                           if (e.pressed) {
+                               io.MouseDown[b] = true;
+                               pressed_now[b] = true;
+                           } else if (pressed_now[b]) {
+                               release_buttons_[b] = true;
+                           } else {
+                               io.MouseDown[b] = false;
+                           }
+                       },
+                       [&](const WheelEvent& e) {
+                           io.MouseWheel += e.dy;
+                           io.MouseWheelH += e.dx;
+                       },
+                       [&](const KeyEvent& e) {
+                           const int index = static_cast<int>(e.key);
+                           if (e.key == Key::None) return;
+                           const bool pressed_in_frame =
+                               std::find(keys_pressed_now.begin(), keys_pressed_now.end(), e.key) !=
+                               keys_pressed_now.end();
+                           if (e.pressed) {
+                               // ImGui repeats held keys itself; a repeat of a key it does not hold
+                               // (its first press was taken by the program) stays away from it.
+                               if (e.repeat && !io.KeysDown[index]) return;
+                               io.KeysDown[index] = true;
+                               if (!pressed_in_frame) keys_pressed_now.push_back(e.key);
+                               press_modifiers = e.modifiers;
+                           } else if (pressed_in_frame) {
+                               release_keys_.push_back(e.key);
+                           } else {
+                               io.KeysDown[index] = false;
+                           }
+                       },
+                       [&](const TextEvent& e) { io.AddInputCharactersUTF8(e.text.c_str()); },
+                       [](const ModifiersEvent&) {},
+                   },
+                   event);
+    }
+    // The modifiers that came with this frame's last key press, else the current ones, so
+    // that Ctrl+A pressed and released within one frame still reaches a text field as such.
+    const Modifiers m = press_modifiers.value_or(frame.state.modifiers);
+    io.KeyCtrl = m.ctrl;
+    io.KeyShift = m.shift;
+    io.KeyAlt = m.alt;
+    io.KeySuper = false;
+}
+
+void ToolkitInput::cancel_key_press(ImGuiIO& io, Key key) {
+    const int index = static_cast<int>(key);
+    if (key == Key::None || index >= static_cast<int>(Key::Count)) return;
+    // A duration above zero reads as "held for a while": no press now, none next frame.
+    if (io.KeysDownDuration[index] == 0.0f) io.KeysDownDuration[index] = FLT_MIN;
+}
+
+bool ToolkitInput::has_held_back_releases() const {
+    return !release_keys_.empty() ||
+           std::any_of(release_buttons_.begin(), release_buttons_.end(), [](bool r) { return r; });
+}

@@ -1,0 +1,424 @@
+#include "window/runner.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <utility>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#if defined(__linux__) && defined(PULSEWICK_LEAK_CHECKED)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
+int window_length(float points) {
+    if (!(points >= 1.0f)) return 1;  // also a value that is not a number
+    if (points >= static_cast<float>(WINDOW_MAX_LENGTH)) return WINDOW_MAX_LENGTH;
+    return static_cast<int>(std::lround(points));
+}
+
+namespace {
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void on_stop_signal(int) {
+    g_stop_signal = 1;
+}
+
+// SIGINT and SIGTERM end the frame loop; the previous handlers come back afterwards.
+class StopSignals {
+  public:
+    StopSignals() {
+        g_stop_signal = 0;
+        previous_int_ = std::signal(SIGINT, on_stop_signal);
+        previous_term_ = std::signal(SIGTERM, on_stop_signal);
+    }
+    ~StopSignals() {
+        std::signal(SIGINT, previous_int_);
+        std::signal(SIGTERM, previous_term_);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    static bool raised() { return g_stop_signal != 0; }
+
+  private:
+    void (*previous_int_)(int) = SIG_DFL;
+    void (*previous_term_)(int) = SIG_DFL;
+};
+
+// Leak-checked builds only: SDL_Quit unloads Mesa's DRI driver before the leak check at
+// exit, and the blocks its globals still refer to then look leaked. Keeping the driver
+// loaded lets LeakSanitizer see those references.
+void keep_gl_driver_loaded() {
+#if defined(__linux__) && defined(PULSEWICK_LEAK_CHECKED)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            const std::size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+std::string sdl_error(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+// Everything SDL and OpenGL hand out, released in the reverse order.
+struct SdlWindow {
+    bool sdl_started = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors{};
+    std::string clipboard;
+
+    ~SdlWindow() {
+        for (SDL_Cursor* c : cursors) {
+            if (c) SDL_FreeCursor(c);
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        if (sdl_started) SDL_Quit();
+    }
+};
+
+void set_icon(SDL_Window* window, const RgbaImage& icon) {
+    if (icon.empty() || icon.pixels.size() != static_cast<std::size_t>(icon.width) *
+                                                  static_cast<std::size_t>(icon.height) * 4)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.pixels.data()), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
+void create_cursors(SdlWindow& w) {
+    const std::array<std::pair<ImGuiMouseCursor, SDL_SystemCursor>, 9> table = {{
+        {ImGuiMouseCursor_Arrow, SDL_SYSTEM_CURSOR_ARROW},
+        {ImGuiMouseCursor_TextInput, SDL_SYSTEM_CURSOR_IBEAM},
+        {ImGuiMouseCursor_ResizeAll, SDL_SYSTEM_CURSOR_SIZEALL},
+        {ImGuiMouseCursor_ResizeNS, SDL_SYSTEM_CURSOR_SIZENS},
+        {ImGuiMouseCursor_ResizeEW, SDL_SYSTEM_CURSOR_SIZEWE},
+        {ImGuiMouseCursor_ResizeNESW, SDL_SYSTEM_CURSOR_SIZENESW},
+        {ImGuiMouseCursor_ResizeNWSE, SDL_SYSTEM_CURSOR_SIZENWSE},
+        {ImGuiMouseCursor_Hand, SDL_SYSTEM_CURSOR_HAND},
+        {ImGuiMouseCursor_NotAllowed, SDL_SYSTEM_CURSOR_NO},
+    }};
+    for (const auto& [imgui_cursor, sdl_cursor] : table)
+        w.cursors[static_cast<std::size_t>(imgui_cursor)] = SDL_CreateSystemCursor(sdl_cursor);
+}
+
+void update_cursor(SdlWindow& w) {
+    const ImGuiMouseCursor cursor = ImGui::GetMouseCursor();
+    if (cursor == ImGuiMouseCursor_None || ImGui::GetIO().MouseDrawCursor) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor* c = w.cursors[static_cast<std::size_t>(cursor)];
+    if (!c) c = w.cursors[ImGuiMouseCursor_Arrow];
+    if (c) SDL_SetCursor(c);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+// The back buffer after the frame was drawn, rows from the top; the window is opaque, so
+// is its picture.
+RgbaImage read_back_buffer(int width, int height) {
+    RgbaImage image;
+    if (width <= 0 || height <= 0) return image;
+    image.width = width;
+    image.height = height;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottom_up(row * static_cast<std::size_t>(height));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    image.pixels.resize(bottom_up.size());
+    for (int y = 0; y < height; ++y) {
+        std::copy_n(bottom_up.data() + row * static_cast<std::size_t>(height - 1 - y), row,
+                    image.pixels.data() + row * static_cast<std::size_t>(y));
+    }
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+// Pointer positions arrive in the window's own coordinates; the program works in points.
+void scale_positions(std::vector<InputEvent>& events, float factor) {
+    if (factor == 1.0f) return;
+    for (InputEvent& e : events) {
+        if (auto* moved = std::get_if<PointerMovedEvent>(&e)) {
+            moved->position = {moved->position.x * factor, moved->position.y * factor};
+        } else if (auto* button = std::get_if<PointerButtonEvent>(&e)) {
+            button->position = {button->position.x * factor, button->position.y * factor};
+        }
+    }
+}
+
+class Clock {
+  public:
+    Clock() : start_(SDL_GetPerformanceCounter()), frequency_(SDL_GetPerformanceFrequency()) {}
+    double now() const {
+        return static_cast<double>(SDL_GetPerformanceCounter() - start_) /
+               static_cast<double>(frequency_);
+    }
+
+  private:
+    std::uint64_t start_;
+    std::uint64_t frequency_;
+};
+
+std::optional<std::string> open_window(SdlWindow& w, const WindowOptions& options) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers end the program
+    SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");  // window coordinates in points
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, options.focus_on_start ? "0" : "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return sdl_error("could not start SDL video");
+    w.sdl_started = true;
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can
+    // see is an error unless such a driver was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(wanted && driver == wanted))
+        return std::string("could not create the window: no display found");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    w.window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        window_length(options.inner_size.width), window_length(options.inner_size.height),
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!w.window) return sdl_error("could not create the window");
+    set_icon(w.window, options.icon);
+
+    w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl) return sdl_error("could not create an OpenGL 3.2 core context");
+    if (SDL_GL_MakeCurrent(w.window, w.gl) != 0)
+        return sdl_error("could not use the OpenGL context");
+    keep_gl_driver_loaded();
+    SDL_GL_SetSwapInterval(1);  // where there is no vsync the loop's own cap holds
+    return std::nullopt;
+}
+
+std::optional<std::string> start_renderer() {
+    if (!ImGui_ImplOpenGL3_Init("#version 150"))
+        return std::string("could not start the OpenGL renderer");
+    // The grid can exceed 65,535 vertices in one draw list; with 16-bit indices that
+    // needs the renderer to honour each command's vertex offset.
+    if (!(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset)) {
+        ImGui_ImplOpenGL3_Shutdown();
+        return std::string(
+            "the OpenGL renderer cannot draw large meshes (vertex offsets need OpenGL 3.2)");
+    }
+    return std::nullopt;
+}
+
+void set_clipboard_functions(SdlWindow& w) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.ClipboardUserData = &w;
+    io.SetClipboardTextFn = [](void*, const char* text) { SDL_SetClipboardText(text); };
+    io.GetClipboardTextFn = [](void* data) -> const char* {
+        auto* window = static_cast<SdlWindow*>(data);
+        char* text = SDL_GetClipboardText();
+        window->clipboard = text ? text : "";
+        SDL_free(text);
+        return window->clipboard.c_str();
+    };
+}
+
+struct WindowFacts {
+    WindowSize inner_size;
+    int drawable_width = 0;
+    int drawable_height = 0;
+    float native_ratio = 1.0f;  // drawable pixels per window coordinate
+};
+
+WindowFacts read_window(SDL_Window* window) {
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    WindowFacts f;
+    f.drawable_width = dw;
+    f.drawable_height = dh;
+    f.native_ratio = w > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    f.inner_size = {static_cast<float>(w), static_cast<float>(h)};
+    return f;
+}
+
+}  // namespace
+
+std::optional<std::string> run_window(const WindowOptions& options, const AppCreator& create_app) {
+    StopSignals stop_signals;
+    SdlWindow w;
+    if (auto error = open_window(w, options)) return error;
+
+    FrameDriver driver;
+    ImGuiIO& io = ImGui::GetIO();
+    io.BackendPlatformName = "pulsewick_sdl2";
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    if (auto error = start_renderer()) return error;
+    struct RendererShutdown {
+        ~RendererShutdown() { ImGui_ImplOpenGL3_Shutdown(); }
+    } renderer_shutdown;
+    set_clipboard_functions(w);
+    create_cursors(w);
+    // The renderer makes its objects, the font texture among them, in its first NewFrame;
+    // an atlas rebuilt before that needs no upload of its own.
+    bool renderer_objects = false;
+    driver.before_new_frame = [&renderer_objects] {
+        ImGui_ImplOpenGL3_NewFrame();
+        renderer_objects = true;
+    };
+    driver.on_fonts_changed = [&renderer_objects] {
+        if (!renderer_objects) return;
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    };
+
+    const Uint32 wake_event = SDL_RegisterEvents(1);
+    if (wake_event != static_cast<Uint32>(-1)) {
+        driver.repaint_signal()->set_waker([wake_event] {
+            SDL_Event e{};
+            e.type = wake_event;
+            SDL_PushEvent(&e);
+        });
+    }
+    // The app may hand the signal to threads that outlive the window.
+    struct WakerRemoval {
+        RepaintSignal& signal;
+        ~WakerRemoval() { signal.set_waker({}); }
+    } waker_removal{*driver.repaint_signal()};
+
+    SDL_ShowWindow(w.window);
+    if (options.focus_on_start) SDL_RaiseWindow(w.window);
+    SDL_StartTextInput();
+
+    WindowFacts facts = read_window(w.window);
+    std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
+    // Dropped first: the app may hold renderer objects.
+    std::unique_ptr<WindowApp> app = create_app(
+        {facts.inner_size, facts.native_ratio, facts.native_ratio, driver.repaint_signal()});
+    if (!app) return std::string("the program could not be created");
+
+    const Clock clock;
+    SdlInputCollector collector;
+    constexpr double NEVER = std::numeric_limits<double>::infinity();
+    double next_frame = 0.0;
+    // The earliest start of the next frame under the frame cap. Continuous frames keep to
+    // a grid of slots, so that a late wake-up does not lower the rate.
+    double earliest_frame = 0.0;
+    double previous_time = -MIN_FRAME_SECONDS;
+    std::optional<float> previous_cpu;
+    bool close_requested = false;
+    int frames = 0;
+
+    const auto handle = [&](const SDL_Event& e) {
+        bool wants_frame = true;
+        if (e.type == SDL_QUIT) {
+            close_requested = true;
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            close_requested = true;
+        } else if (!collector.add(e) && e.type != wake_event && e.type != SDL_WINDOWEVENT) {
+            wants_frame = false;  // events that change nothing on screen
+        }
+        // Input brings the next frame early, but never faster than the frame cap.
+        if (wants_frame) next_frame = std::min(next_frame, earliest_frame);
+    };
+
+    while (true) {
+        // Wait for the frame's time, collecting events meanwhile. The wait is cut into
+        // slices so that a stop signal is seen soon.
+        SDL_Event event;
+        while (!StopSignals::raised()) {
+            while (SDL_PollEvent(&event)) handle(event);
+            const double now = clock.now();
+            if (now >= next_frame) break;
+            const double wait = std::min(next_frame - now, 0.1);
+            if (SDL_WaitEventTimeout(&event,
+                                     std::max(1, static_cast<int>(std::ceil(wait * 1000.0)))))
+                handle(event);
+        }
+        if (StopSignals::raised()) break;
+
+        const double frame_start = clock.now();
+        // On the grid when less than a slot late, else a new grid from now.
+        const double slot =
+            frame_start - earliest_frame < MIN_FRAME_SECONDS ? earliest_frame : frame_start;
+        earliest_frame = slot + MIN_FRAME_SECONDS;
+        facts = read_window(w.window);
+        const float ppp = chosen_ppp.value_or(facts.native_ratio);
+        const float to_points = facts.native_ratio / ppp;  // window coordinates to points
+
+        FrameFacts frame;
+        frame.time = frame_start;
+        frame.dt = static_cast<float>(std::max(frame_start - previous_time, 1e-4));
+        frame.inner_size = {facts.inner_size.width * to_points,
+                            facts.inner_size.height * to_points};
+        frame.pixels_per_point = ppp;
+        frame.native_scale = facts.native_ratio;
+        frame.close_requested = std::exchange(close_requested, false);
+        frame.previous_frame_cpu = previous_cpu;
+        previous_time = frame_start;
+
+        std::vector<InputEvent> events = collector.take();
+        scale_positions(events, to_points);
+        WindowRequests requests = driver.run_frame(*app, std::move(events), frame);
+
+        glViewport(0, 0, facts.drawable_width, facts.drawable_height);
+        const auto clear = app->clear_color();
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(driver.draw_data());
+        if (requests.screenshot) {
+            requests.screenshot(read_back_buffer(facts.drawable_width, facts.drawable_height));
+        }
+        previous_cpu = static_cast<float>(clock.now() - frame_start);
+        SDL_GL_SwapWindow(w.window);
+        update_cursor(w);
+        ++frames;
+
+        if (requests.pixels_per_point && *requests.pixels_per_point >= 0.25f &&
+            *requests.pixels_per_point <= 8.0f)
+            chosen_ppp = *requests.pixels_per_point;
+        if (requests.title) SDL_SetWindowTitle(w.window, requests.title->c_str());
+        if (requests.inner_size) {
+            SDL_SetWindowSize(w.window, window_length(requests.inner_size->width / to_points),
+                              window_length(requests.inner_size->height / to_points));
+        }
+        if (requests.close || (frame.close_requested && !requests.cancel_close)) break;
+
+        // The next frame: at once (within the cap), after a delay, or at the next input.
+        // The first frames come back to back so that the toolkit settles its layout.
+        double delay = requests.repaint_after.value_or(NEVER);
+        if (driver.repaint_signal()->take() || frames < 2) delay = 0.0;
+        next_frame = std::max(earliest_frame, clock.now() + delay);
+    }
+    return std::nullopt;
+}
