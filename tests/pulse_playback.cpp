@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -137,16 +138,47 @@ bool agree(const Frames& rec, std::size_t i, const Frames& ref, std::size_t j) {
     return true;
 }
 
-// Where recording and reference agree again after they parted at (i, j): the recording
-// from shortly after frame k (the first sound after the silence at i) on matches the
-// reference somewhere near j, earlier or later. Nothing when they never agree again.
+// The reference's sounding frames sorted by their bits, to find where a recorded frame
+// occurs in the reference.
+using FrameIndex = std::vector<std::pair<std::uint64_t, std::size_t>>;
+
+std::uint64_t frame_key(const Frames& a, std::size_t i) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(a[2 * i])} << 32 |
+           std::bit_cast<std::uint32_t>(a[2 * i + 1]);
+}
+
+FrameIndex index_frames(const Frames& ref) {
+    FrameIndex index;
+    for (std::size_t m = 0; m < ref.size() / 2; ++m) {
+        if (!silent_frame(ref, m)) index.push_back({frame_key(ref, m), m});
+    }
+    std::sort(index.begin(), index.end());
+    return index;
+}
+
+// Where recording and reference agree again after they parted: from the first sound after
+// the silence at k on (within a second of it), the recording matches the reference within
+// five seconds of j, earlier or later, nearest j first. Nothing when they never do.
 std::optional<std::pair<std::size_t, std::size_t>> agree_again(const Frames& rec, std::size_t k,
-                                                               const Frames& ref, std::size_t j) {
-    const std::size_t from = j > 8192 ? j - 8192 : 0;
-    for (std::size_t a = k; a < k + 64; ++a) {
-        for (std::size_t m = from; m < j + RATE; ++m) {
-            if (agree(rec, a, ref, m)) return std::pair{a, m};
+                                                               const Frames& ref,
+                                                               const FrameIndex& index,
+                                                               std::size_t j) {
+    const std::size_t from = j > 5 * RATE ? j - 5 * RATE : 0;
+    for (std::size_t a = k; a < std::min(k + RATE, rec.size() / 2); ++a) {
+        if (silent_frame(rec, a)) continue;
+        const std::uint64_t key = frame_key(rec, a);
+        auto it = std::lower_bound(index.begin(), index.end(), std::pair{key, std::size_t{0}});
+        // The song repeats bar by bar: of several matches the one nearest j is meant.
+        std::optional<std::size_t> best;
+        const auto distance = [j](std::size_t m) { return m > j ? m - j : j - m; };
+        for (; it != index.end() && it->first == key; ++it) {
+            const std::size_t m = it->second;
+            if (m >= from && m < j + 5 * RATE && (!best || distance(m) < distance(*best)) &&
+                agree(rec, a, ref, m)) {
+                best = m;
+            }
         }
+        if (best) return std::pair{a, *best};
     }
     return std::nullopt;
 }
@@ -174,6 +206,7 @@ int check(const char* path, double seconds) {
     Frames ref(2 * (want + 2 * RATE));
     write_output_f32(engine, ref.data(), ref.size(), 2);
     const std::size_t ref_start = first_sound(ref);
+    const FrameIndex index = index_frames(ref);
 
     std::size_t i = rec_start;
     std::size_t j = ref_start;
@@ -190,7 +223,7 @@ int check(const char* path, double seconds) {
         // A dropout: mostly the sound stops and goes on later from where it stopped.
         std::size_t silence = 0;
         while (i + silence < end && silent_frame(rec, i + silence)) ++silence;
-        const auto again = agree_again(rec, i + silence, ref, j);
+        const auto again = agree_again(rec, i + silence, ref, index, j);
         const double ms = 1000.0 * static_cast<double>(silence) / RATE;
         const double at = static_cast<double>(i - rec_start) / RATE;
         ++holes;
@@ -202,9 +235,9 @@ int check(const char* path, double seconds) {
                 at, ms, rec[2 * i], rec[2 * i + 1], ref[2 * j], ref[2 * j + 1]);
             break;
         }
+        const auto frame = [](std::size_t f) { return static_cast<double>(f); };
         late_ms +=
-            1000.0 *
-            (static_cast<double>(again->first - i) - static_cast<double>(again->second - j)) / RATE;
+            1000.0 * ((frame(again->first) - frame(i)) - (frame(again->second) - frame(j))) / RATE;
         std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at, ms,
                     late_ms);
         i = again->first;
