@@ -92,12 +92,13 @@ const char* open_name(const BackendDevice& device) {
 // opens on that driver it is set to PULSE_BUFFERS callback buffers. The callbacks keep the
 // chosen size (the engine still takes commands every buffer), the server holds enough sound
 // to ride out a late callback, and a key still sounds within about five buffers (under 50 ms
-// at 480 frames). A latency the user set in the environment is left alone.
+// at 480 frames). A latency the user set in the environment is left alone. Only the
+// user-interface thread changes the variable, around the one call that reads it.
 constexpr std::uint64_t PULSE_BUFFERS = 4;
 
 class PulseLatency {
   public:
-    PulseLatency(const SDL_AudioSpec& want) {
+    explicit PulseLatency(const SDL_AudioSpec& want) {
 #ifndef _WIN32
         const char* driver = SDL_GetCurrentAudioDriver();
         if (!driver || std::string_view(driver) != "pulseaudio" || want.samples == 0 ||
