@@ -32,6 +32,7 @@
 #include "window/runner.h"
 #include "window/window_context.h"
 
+struct SelfTest;
 struct Shots;
 
 // The gain of a volume percent: (v/100)^2 x 1.5625, so 80 % is 1.0.
@@ -131,10 +132,8 @@ struct App : WindowApp {
 
     // ---- Unattended modes
     std::unique_ptr<Shots> shots;
-    // The self-test's log file: its driver (scripted input, checks, the log) is not built
-    // yet, but a self-test run already behaves as unattended (no dialogs at start, no
-    // settings written, closing is never held back).
-    std::optional<std::filesystem::path> selftest;
+    // The self-test ("--selftest"): scripted input, checks and its log.
+    std::unique_ptr<SelfTest> selftest;
 
     App();
     ~App() override;
@@ -224,6 +223,8 @@ std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from
 
 // Lower case of a UTF-8 text (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic).
 std::string unicode_lower(std::string_view text);
+// Upper case of a UTF-8 text over the same letters (ß becomes SS), for the headings.
+std::string unicode_upper(std::string_view text);
 
 // Takes the matching presses out of the frame's input; true when there was one.
 bool consume_shortcut(FrameContext& ctx, Modifiers mods, Key key);
