@@ -81,8 +81,8 @@ BENCHMARK(BM_RenderSecond)->Arg(0)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecon
 
 // 32 voices on the 32 longest samples of the real kit (cymbals, open hi-hats and toms, then
 // the longest snares and kicks), each its own memory: unlike the one-sample case, the sources
-// do not share the cache. Half a second per iteration, so that no voice ends (the shortest of
-// them lasts 0.6 s); every iteration starts the voices from the beginning again.
+// do not share the cache. Half a second per iteration, shorter than each of those samples, so
+// no voice ends; every iteration starts the voices from the beginning again.
 void BM_RenderDistinctSamples(benchmark::State& state) {
     BenchEngine bench;
     KitProgress progress{0};
