@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/cmdline.h"
+#include "unattended/selftest.h"
 #include "unattended/shots.h"
 #include "window/runner.h"
 
@@ -9,11 +10,13 @@ App::App() = default;
 App::~App() = default;
 
 bool App::unattended() const {
-    return shots != nullptr || selftest.has_value();
+    return shots != nullptr || selftest != nullptr;
 }
 
-std::unique_ptr<App> App::create(const CreationContext& window, Options options) {
+std::unique_ptr<App> App::create(const CreationContext& window, Options options,
+                                 AudioBackend* backend) {
     auto app = std::make_unique<App>();
+    app->audio_backend = backend;
     (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
 
     if (options.data) {
@@ -28,15 +31,16 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options)
     if (options.shots) {
         const std::pair<float, float> wanted =
             options.size ? std::pair{options.size->width, options.size->height}
-                         : std::pair{1366.0f, 768.0f};
+                         : std::pair{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
         app->shots = std::make_unique<Shots>(Shots::create(*options.shots, wanted, options.only));
     }
 
     app->song = demo_song();
     app->builtin = true;
     app->selected = 1;
-    app->layout = Layout::compute(1366.0f, 768.0f, app->song.sections.size());
-    app->selftest = options.selftest;
+    app->layout =
+        Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
+    if (options.selftest) app->selftest = std::make_unique<SelfTest>(*options.selftest);
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
 

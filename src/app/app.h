@@ -32,6 +32,7 @@
 #include "window/runner.h"
 #include "window/window_context.h"
 
+struct SelfTest;
 struct Shots;
 
 // The gain of a volume percent: (v/100)^2 x 1.5625, so 80 % is 1.0.
@@ -110,7 +111,7 @@ struct App : WindowApp {
     double cue_time = 0.0;
 
     // ---- Display
-    Layout layout = Layout::compute(1366.0f, 768.0f, 8);
+    Layout layout = Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, 8);
     DisplayState display;
     double now = 0.0;
     std::uint64_t frame_count = 0;
@@ -131,10 +132,8 @@ struct App : WindowApp {
 
     // ---- Unattended modes
     std::unique_ptr<Shots> shots;
-    // The self-test's log file: its driver (scripted input, checks, the log) is not built
-    // yet, but a self-test run already behaves as unattended (no dialogs at start, no
-    // settings written, closing is never held back).
-    std::optional<std::filesystem::path> selftest;
+    // The self-test ("--selftest"): scripted input, checks and its log.
+    std::unique_ptr<SelfTest> selftest;
 
     App();
     ~App() override;
@@ -143,7 +142,9 @@ struct App : WindowApp {
 
     // Builds the App in its start-up order: data folder, settings, pictures, the Demo
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
-    static std::unique_ptr<App> create(const CreationContext& window, Options options);
+    // `backend`: none for the system's audio library (tests pass a fake).
+    static std::unique_ptr<App> create(const CreationContext& window, Options options,
+                                       AudioBackend* backend = nullptr);
 
     // Picture mode or self-test.
     bool unattended() const;
