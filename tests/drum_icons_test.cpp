@@ -160,3 +160,87 @@ TEST(DrumIcons, ArcPointsRunFromPlusXTowardsPlusY) {
     EXPECT_NEAR(p.x, 24.0f, 1e-5f);
     EXPECT_NEAR(p.y, 34.0f, 1e-5f);
 }
+
+// ---- Stamps: a repeated picture is the first one's vertices, moved ----------------------
+
+#include <imgui.h>
+
+namespace {
+struct ImGuiFrame {
+    ImGuiFrame() {
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(800.0f, 600.0f);
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        io.Fonts->Build();
+        ImGui::NewFrame();
+    }
+    ~ImGuiFrame() {
+        ImGui::EndFrame();
+        ImGui::DestroyContext();
+    }
+};
+
+std::vector<ImDrawVert> vertices(const ImDrawList& list, int from, int to) {
+    return {list.VtxBuffer.Data + from, list.VtxBuffer.Data + to};
+}
+}  // namespace
+
+TEST(DrumIconStamps, ARepeatedPictureIsTheSameShapesMoved) {
+    ImGuiFrame frame;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const Painter painter{list, nullptr};
+    const IconRing ring{true, rgb(0xe9a93b), 1.9f, 3.0f};
+    DrumIconStamps stamps;
+    stamps.draw(painter, 40.0f, 40.0f, 39.0f, 0, ICON_PALETTE, ring);
+    const int first_end = list->VtxBuffer.Size;
+    const int first_idx_end = list->IdxBuffer.Size;
+    stamps.draw(painter, 140.0f, 90.0f, 39.0f, 0, ICON_PALETTE, ring);  // a copy
+    const int copy_end = list->VtxBuffer.Size;
+    draw_drum_icon(painter, 140.0f, 90.0f, 39.0f, 0, ICON_PALETTE, ring);  // drawn afresh
+    ASSERT_EQ(copy_end - first_end, list->VtxBuffer.Size - copy_end);
+    const auto copy = vertices(*list, first_end, copy_end);
+    const auto fresh = vertices(*list, copy_end, list->VtxBuffer.Size);
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        EXPECT_NEAR(copy[i].pos.x, fresh[i].pos.x, 1e-3f) << i;
+        EXPECT_NEAR(copy[i].pos.y, fresh[i].pos.y, 1e-3f) << i;
+        EXPECT_EQ(copy[i].col, fresh[i].col) << i;
+    }
+    // The copy's indices point at its own vertices, in the same pattern.
+    const int n = first_idx_end;
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(list->IdxBuffer[n + k] - list->IdxBuffer[k], first_end) << k;
+    }
+    // Another track, size, palette or ring is drawn, not copied.
+    Palette dim;
+    dim_palette(dim, ICON_PALETTE, 0.4f);
+    const int before = list->VtxBuffer.Size;
+    stamps.draw(painter, 40.0f, 140.0f, 39.0f, 0, dim, ring);
+    bool some_colour_differs = false;
+    for (int i = 0; i < first_end; ++i)
+        some_colour_differs |= list->VtxBuffer[before + i].col != list->VtxBuffer[i].col;
+    EXPECT_TRUE(some_colour_differs);
+}
+
+TEST(DrumIconStamps, CopiesPastTheSixteenBitIndexLimitStartANewBlock) {
+    ImGuiFrame frame;
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const Painter painter{list, nullptr};
+    DrumIconStamps stamps;
+    const IconRing ring{true, rgb(0xffffff), 2.4f, 3.0f};
+    for (int i = 0; i < 200; ++i)
+        stamps.draw(painter, 20.0f + i % 20 * 40.0f, 20.0f + i / 20 * 40.0f, 39.0f, 9, ICON_PALETTE,
+                    ring);
+    ASSERT_GT(list->VtxBuffer.Size, 1 << 16);
+    // Every index stays inside the vertices of its command.
+    int elements = 0;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+            const unsigned v = cmd.VtxOffset + list->IdxBuffer[static_cast<int>(cmd.IdxOffset + k)];
+            ASSERT_LT(v, static_cast<unsigned>(list->VtxBuffer.Size));
+        }
+        elements += static_cast<int>(cmd.ElemCount);
+    }
+    EXPECT_EQ(elements, list->IdxBuffer.Size);
+}

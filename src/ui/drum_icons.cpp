@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 const Palette ICON_PALETTE = {
     rgb(0x2a63d6),  // 0 wooden shells
@@ -373,6 +374,16 @@ class DrawListCanvas final : public IconCanvas {
     explicit DrawListCanvas(const Painter& painter) : painter_(painter) {}
 
     void fill_circle(Point centre, float radius, Colour colour) override {
+        // A dot narrower than a pixel lights one pixel by its coverage: what anti-aliasing
+        // would show, at a fraction of the vertices (a wooden shell has about 100 dots).
+        if (painter_.list && radius > 0.0f && radius < 0.5f) {
+            const float coverage = PI * radius * radius;
+            const Colour c = with_alpha(
+                colour, static_cast<std::uint8_t>(std::lround(alpha(colour) * coverage)));
+            painter_.list->AddRectFilled({centre.x - 0.5f, centre.y - 0.5f},
+                                         {centre.x + 0.5f, centre.y + 0.5f}, c);
+            return;
+        }
         ::fill_circle(painter_, centre, radius, colour);
     }
     void stroke_circle(Point centre, float radius, float width, Colour colour) override {
@@ -421,4 +432,57 @@ void draw_drum_icon(const Painter& painter, float cx, float cy, float size, std:
                     const Palette& palette, const IconRing& ring) {
     DrawListCanvas canvas(painter);
     build_drum_icon(canvas, Point{cx, cy}, size, track, palette, ring);
+}
+
+namespace {
+bool same_ring(const IconRing& a, const IconRing& b) {
+    if (a.on != b.on) return false;
+    return !a.on || (a.colour == b.colour && a.width == b.width && a.glow == b.glow);
+}
+}  // namespace
+
+void DrumIconStamps::draw(const Painter& painter, float cx, float cy, float size,
+                          std::uint64_t track, const Palette& palette, const IconRing& ring) {
+    ImDrawList* list = painter.list;
+    if (list == nullptr) return;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Stamp& s = stamps_[i];
+        if (s.list != list || s.palette != &palette || s.track != track || s.size != size ||
+            !same_ring(s.ring, ring))
+            continue;
+        const float dx = cx - s.centre.x, dy = cy - s.centre.y;
+        // Reserving may start a new command (past 65,535 vertices) and move the buffers:
+        // read the source by index afterwards.
+        list->PrimReserve(s.index_count, s.vertex_count);
+        ImDrawVert* out = list->_VtxWritePtr;
+        std::memcpy(out, list->VtxBuffer.Data + s.first_vertex,
+                    static_cast<std::size_t>(s.vertex_count) * sizeof(ImDrawVert));
+        for (int v = 0; v < s.vertex_count; ++v) {
+            out[v].pos.x += dx;
+            out[v].pos.y += dy;
+        }
+        // Index values are relative to the command's vertex offset: shift them all alike
+        // (the arithmetic wraps like the 16-bit indices themselves).
+        const auto shift = static_cast<ImDrawIdx>(list->_VtxCurrentIdx - s.first_vertex_index);
+        const ImDrawIdx* idx = list->IdxBuffer.Data + s.first_index;
+        ImDrawIdx* out_idx = list->_IdxWritePtr;
+        for (int k = 0; k < s.index_count; ++k) out_idx[k] = static_cast<ImDrawIdx>(idx[k] + shift);
+        list->_VtxWritePtr += s.vertex_count;
+        list->_IdxWritePtr += s.index_count;
+        list->_VtxCurrentIdx += static_cast<unsigned int>(s.vertex_count);
+        return;
+    }
+    const int v0 = list->VtxBuffer.Size, i0 = list->IdxBuffer.Size;
+    const unsigned int base = list->_VtxCurrentIdx;
+    const unsigned int offset = list->_CmdHeader.VtxOffset;
+    draw_drum_icon(painter, cx, cy, size, track, palette, ring);
+    // A picture that started a new vertex block (past 65,535 vertices) is not kept:
+    // its indices count from two bases.
+    if (count_ == MAX_STAMPS || list->_CmdHeader.VtxOffset != offset) return;
+    stamps_[count_++] = Stamp{list,  &palette,
+                              track, size,
+                              ring,  Point{cx, cy},
+                              v0,    list->VtxBuffer.Size - v0,
+                              i0,    list->IdxBuffer.Size - i0,
+                              base};
 }

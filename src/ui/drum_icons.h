@@ -9,6 +9,7 @@
 // tests record them. UI thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -60,3 +61,28 @@ void build_drum_icon(IconCanvas& canvas, Point centre, float size, std::uint64_t
 // Paints the picture into the painter's draw list; the list's clip rectangle limits it.
 void draw_drum_icon(const Painter& painter, float cx, float cy, float size, std::uint64_t track,
                     const Palette& palette, const IconRing& ring);
+
+// Draws the pictures of one frame, copying the vertices of a picture already drawn in
+// this frame with the same track, size, palette and ring, moved to the new centre: the
+// grid repeats a handful of looks up to 170 times. Use one per frame and draw list.
+class DrumIconStamps {
+  public:
+    void draw(const Painter& painter, float cx, float cy, float size, std::uint64_t track,
+              const Palette& palette, const IconRing& ring);
+
+  private:
+    struct Stamp {
+        const void* list;
+        const Palette* palette;
+        std::uint64_t track;
+        float size;
+        IconRing ring;
+        Point centre;
+        int first_vertex, vertex_count;
+        int first_index, index_count;
+        unsigned int first_vertex_index;  // the index value of the first vertex
+    };
+    static constexpr std::size_t MAX_STAMPS = 96;
+    std::array<Stamp, MAX_STAMPS> stamps_{};
+    std::size_t count_ = 0;
+};

@@ -260,8 +260,8 @@ void draw_header(App& app, ScreenFrame& f, std::optional<std::size_t> playhead_s
 }
 
 // The name button: the drum picture and the track's name; a click plays the sound.
-void draw_name_button(App& app, ScreenFrame& f, std::size_t t, bool silent, const Palette& normal,
-                      const Palette& dim68) {
+void draw_name_button(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::size_t t, bool silent,
+                      const Palette& normal, const Palette& dim68) {
     const Layout& l = app.layout;
     const Painter& p = f.painter;
     const Rect r = Layout::track_control_rect(l, t, 0);
@@ -272,8 +272,8 @@ void draw_name_button(App& app, ScreenFrame& f, std::size_t t, bool silent, cons
         paint_key_cell(p, r, l.scale, resp, false, true);
     }
     const float cy = (r.min_y + r.max_y) / 2.0f;
-    draw_drum_icon(p, r.min_x + l.u(6) + l.u(24) / 2.0f, cy, l.u(24), t, silent ? dim68 : normal,
-                   IconRing{});
+    stamps.draw(p, r.min_x + l.u(6) + l.u(24) / 2.0f, cy, l.u(24), t, silent ? dim68 : normal,
+                IconRing{});
     const std::string_view name = KIT_TRACKS[t].name;
     paint_text(p, r.min_x + l.u(6) + l.u(24) + l.u(7), cy, ALIGN_LEFT_CENTRE, name,
                FontStyle::Semibold, l.t(13), silent ? TEXT_DIM : TEXT_BRIGHT);
@@ -391,7 +391,7 @@ void draw_volume(App& app, ScreenFrame& f, std::size_t t, bool silent) {
 }
 
 // The sixteen cells of one row: the pointer first (press, paint, hint), then the cell.
-void draw_cells(App& app, ScreenFrame& f, std::size_t t, bool silent,
+void draw_cells(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::size_t t, bool silent,
                 std::optional<std::size_t> playhead_step,
                 const std::array<const Palette*, 3>& palettes) {
     const Layout& l = app.layout;
@@ -436,8 +436,8 @@ void draw_cells(App& app, ScreenFrame& f, std::size_t t, bool silent,
         if (clipped && p.list)
             p.list->PushClipRect({clip.min_x, clip.min_y}, {clip.max_x, clip.max_y}, true);
         const Point c = cell.centre();
-        draw_drum_icon(p, c.x, c.y, l.cell_icon, t,
-                       *palettes[static_cast<std::size_t>(style.shade)], style.ring);
+        stamps.draw(p, c.x, c.y, l.cell_icon, t, *palettes[static_cast<std::size_t>(style.shade)],
+                    style.ring);
         if (clipped && p.list) p.list->PopClipRect();
     }
 }
@@ -460,13 +460,14 @@ void draw_track_grid(App& app, ScreenFrame& f) {
     const std::array<const Palette*, 3> palettes = {&ICON_PALETTE, &dim68, &dim40};
 
     draw_header(app, f, playhead_step, count_in);
+    DrumIconStamps stamps;
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
         const bool silent = app.track_silent(t);
-        draw_name_button(app, f, t, silent, ICON_PALETTE, dim68);
+        draw_name_button(app, f, stamps, t, silent, ICON_PALETTE, dim68);
         draw_sound_control(app, f, t, silent);
         draw_mute_solo(app, f, t);
         draw_volume(app, f, t, silent);
-        draw_cells(app, f, t, silent, playhead_step, palettes);
+        draw_cells(app, f, stamps, t, silent, playhead_step, palettes);
     }
     if (count_in) {
         const std::size_t beat = static_cast<std::size_t>(count_in->first % 4);
