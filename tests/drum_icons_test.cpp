@@ -1,6 +1,7 @@
 #include "ui/drum_icons.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <vector>
@@ -162,8 +163,6 @@ TEST(DrumIcons, ArcPointsRunFromPlusXTowardsPlusY) {
 }
 
 // ---- Stamps: a repeated picture is the first one's vertices, moved ----------------------
-
-#include <imgui.h>
 
 namespace {
 struct ImGuiFrame {
