@@ -430,6 +430,18 @@ TEST_F(GridScreen, AVolumeDragIsOneUndoStep) {
     EXPECT_EQ(app.song.tracks[1].volume, 80);
 }
 
+TEST_F(GridScreen, EachWheelStepOverAVolumeIsOneUndoStepOfTwo) {
+    const Point over = volume_band(app.layout, 2).centre();
+    frame({move_to(over)});
+    frame({WheelEvent{0.0f, 1.0f}});
+    EXPECT_EQ(app.song.tracks[2].volume, 82);
+    frame({WheelEvent{0.0f, -3.0f}});  // one step per frame, whatever the movement
+    EXPECT_EQ(app.song.tracks[2].volume, 80);
+    EXPECT_EQ(app.undo.size(), 2u);
+    EXPECT_TRUE(app.dirty);
+    EXPECT_EQ(app.hint, "Snare Roll volume: 80%");
+}
+
 TEST_F(GridScreen, MuteAndSoloMasksReachTheEngine) {
     click(control(4, 2));
     click(control(7, 2));

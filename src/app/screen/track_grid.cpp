@@ -366,8 +366,9 @@ void draw_volume(App& app, ScreenFrame& f, std::size_t t, bool silent) {
     const SliderResult s = h_slider(f.ui, f.painter, indexed_id("tvol", t), band, l.scale,
                                     static_cast<float>(track.volume) / 100.0f, f.input_allowed,
                                     silent ? VOLUME_SILENT : AMBER);
-    // One gesture, one undo step: at the press (a drag) or the double click.
-    if (s.pressed || s.double_clicked) app.push_undo();
+    // One gesture, one undo step, recorded when it starts: a press (the double click is
+    // the gesture of its first press) or a wheel step that moves the value.
+    if (s.pressed) app.push_undo();
     std::optional<float> value;
     if (s.double_clicked) {
         value = DEFAULT_VOLUME_VALUE;
