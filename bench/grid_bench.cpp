@@ -24,8 +24,6 @@ Song largest_song() {
 void BM_GridFrame(benchmark::State& state) {
     const WindowSize size{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
     FrameDriver driver;
-    // As the window's renderer: one list may pass 65,535 vertices.
-    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     App app;
     app.song = largest_song();
     app.selected = 5;

@@ -225,8 +225,6 @@ struct GridScreen : ::testing::Test {
     WindowSize size{1366.0f, 768.0f};
 
     GridScreen() {
-        // As the window's renderer: a grid frame can pass 65,535 vertices in one list.
-        ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
         app.song = demo_song();
         app.selected = 1;
         app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
