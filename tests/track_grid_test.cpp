@@ -428,6 +428,18 @@ TEST_F(GridScreen, AVolumeDragIsOneUndoStep) {
     EXPECT_EQ(app.song.tracks[1].volume, 80);
 }
 
+TEST_F(GridScreen, ADoubleClickOnAVolumeSetsEightyInOneUndoStep) {
+    app.song.tracks[3].volume = 30;
+    const Rect band = volume_band(app.layout, 3);
+    const Point at{band.min_x + band.width() * 0.9f, band.centre().y};
+    click(at);
+    click(at);  // the second click within the double-click time
+    EXPECT_EQ(app.song.tracks[3].volume, 80);
+    EXPECT_EQ(app.undo.size(), 1u);
+    app.dispatch(Action::of(ActionKind::Undo));
+    EXPECT_EQ(app.song.tracks[3].volume, 30);
+}
+
 TEST_F(GridScreen, EachWheelStepOverAVolumeIsOneUndoStepOfTwo) {
     const Point over = volume_band(app.layout, 2).centre();
     frame({move_to(over)});

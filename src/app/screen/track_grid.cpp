@@ -165,9 +165,8 @@ std::array<Point, 3> sound_chevron(const Layout& layout, Rect control) {
 }
 
 std::optional<std::uint8_t> volume_from_slider(float value) {
-    if (std::isnan(value)) return std::nullopt;
-    const float v = std::clamp(value, 0.0f, 1.0f);
-    return static_cast<std::uint8_t>(std::round(v * static_cast<float>(MAX_VOLUME)));
+    if (std::isnan(value)) return std::nullopt;  // keep the volume rather than silence it
+    return slider_units(value, 100.0f, MAX_VOLUME);
 }
 
 // ---- Step edits ----------------------------------------------------------------------
