@@ -1,8 +1,11 @@
 #include "app/dialogs/dialog_column.h"
 
+#include <imgui.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "ui/drum_icons.h"
 #include "ui/text_layout.h"
 
 namespace {
@@ -12,12 +15,6 @@ constexpr Colour KEY_CAP_FILL = rgb(0x08080b);
 constexpr Colour KEY_CAP_TEXT = rgb(0xe1ebf0);
 constexpr Colour PRODUCT_LIGHT = rgb(0xe7e8ec);
 constexpr float PRODUCT_SPACING = -0.02f;
-
-// The drum pictures' colours (wood, chrome, heads, bronze, ...), normal strength.
-constexpr Palette ICON_COLOURS = {rgb(0x2a63d6), rgb(0xb4d0ff), rgb(0xd3d9e0), rgb(0xffffff),
-                                  rgb(0xa9b2bd), rgb(0x56606b), rgb(0xf4f0e6), rgb(0xcbc4b2),
-                                  rgb(0xd9b44c), rgb(0xb8923a), rgb(0x8a6a1c), rgb(0xf6e08f),
-                                  rgb(0xdfc393), rgb(0x5a3d18), rgb(0x25252a)};
 
 TextBlock heading_block(const DialogColumn& c, std::string_view text) {
     const TextRun run[] = {{text, FontStyle::Bold, HEADING}};
@@ -124,9 +121,9 @@ void column_key_table(DialogColumn& c, std::span<const KeyRow> rows, bool key_ca
 const StepPalettes& step_palettes() {
     static const StepPalettes palettes = [] {
         StepPalettes p;
-        dim_palette(p.empty, ICON_COLOURS, 0.4f);
-        dim_palette(p.empty_playhead, ICON_COLOURS, 0.68f);
-        p.hit = ICON_COLOURS;
+        dim_palette(p.empty, ICON_PALETTE, 0.4f);
+        dim_palette(p.empty_playhead, ICON_PALETTE, 0.68f);
+        p.hit = ICON_PALETTE;
         return p;
     }();
     return palettes;
@@ -156,10 +153,22 @@ void draw_step_picture(const Painter& painter, float scale, Rect rect, float ico
             {right - u(12), top}, {right - r, top}, {right, top + r}, {right, top + u(12)}};
         fill_convex(painter, mark, AMBER_LIGHT);
     }
-    // The drum picture itself comes with the grid's icons.
-    (void)icon_size;
-    (void)track;
-    (void)empty;
-    (void)empty_playhead;
-    (void)hit;
+    IconRing ring;
+    if (value != StepValue::NoHit) {
+        if (playhead) {
+            ring = {true, rgb(0xffffff), 2.4f, u(3)};
+        } else if (value == StepValue::Hit) {
+            ring = {true, AMBER, 1.9f, u(3)};
+        } else {
+            ring = {true, rgb(0xffd98f), 3.0f, 1.6f * u(3)};
+        }
+    }
+    const Palette& palette = value == StepValue::NoHit ? (playhead ? empty_playhead : empty) : hit;
+    const Rect clip = rect.shrunk(1.0f);
+    const Point c = rect.centre();
+    if (!painter.list) return;
+    painter.list->PushClipRect(ImVec2(clip.min_x, clip.min_y), ImVec2(clip.max_x, clip.max_y),
+                               true);
+    draw_drum_icon(painter, c.x, c.y, icon_size, track, palette, ring);
+    painter.list->PopClipRect();
 }
