@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     WindowOptions window;
     window.title = "Pulsewick";
     window.app_name = "Pulsewick";
-    const SizeF size = options.size.value_or(SizeF{1366.0f, 768.0f});
+    const SizeF size = options.size.value_or(SizeF{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT});
     window.inner_size = {size.width, size.height};
     window.icon = window_icon();
     window.focus_on_start = !options.no_focus && !options.shots && !options.selftest;

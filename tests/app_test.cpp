@@ -10,6 +10,7 @@
 
 #include "app/dialogs/menus.h"
 #include "test_folders.h"
+#include "unattended/scenes.h"
 #include "unattended/shots.h"
 
 namespace fs = std::filesystem;
@@ -599,7 +600,7 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     auto pictures = App::create(CreationContext{}, std::move(shots));
     EXPECT_TRUE(pictures->dialogs.empty());
     ASSERT_TRUE(pictures->shots != nullptr);
-    EXPECT_EQ(pictures->shots->names.size(), SHOT_NAMES.size());
+    EXPECT_EQ(pictures->shots->names.size(), SCENES.size());
     Options selftest = data_options(folder.path());
     selftest.selftest = folder.path() / "selftest.log";
     auto checked = App::create(CreationContext{}, std::move(selftest));

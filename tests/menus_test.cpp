@@ -108,7 +108,7 @@ TEST(MenuGeometry, ItemWidthHeightAndRows) {
     EXPECT_EQ(big.corner, 8.0f);
 }
 
-TEST(MenuItems, SoundDetailsSectionTypesAndDevices) {
+TEST(MenuItems, SoundDetailsAndSectionTypes) {
     // Kick: the first choice is checked when it is the track's sound.
     const auto sounds = sound_menu_items(0, 1);
     ASSERT_EQ(sounds.size(), KIT_TRACKS[0].sounds.size());
@@ -126,18 +126,6 @@ TEST(MenuItems, SoundDetailsSectionTypesAndDevices) {
     EXPECT_TRUE(types[2].checked);
     EXPECT_EQ(types[2].colour, section_type_colour(SectionType::Chorus));
     for (const MenuItem& item : add_section_menu_items()) EXPECT_FALSE(item.checked);
-
-    const std::vector<std::string> names = {"Speakers", "Headphones"};
-    auto devices = output_device_menu_items(std::string("Speakers"), names, "Headphones");
-    ASSERT_EQ(devices.size(), 3u);
-    EXPECT_EQ(devices[0].label, "System default: Speakers");
-    EXPECT_TRUE(devices[2].checked);
-    EXPECT_FALSE(devices[0].checked);
-    devices = output_device_menu_items(std::nullopt, names, "Gone");
-    EXPECT_EQ(devices[0].label, "System default: no device");
-    EXPECT_TRUE(devices[0].checked);
-    devices = output_device_menu_items(std::nullopt, names, std::nullopt);
-    EXPECT_TRUE(devices[0].checked);
 }
 
 // ---- Choices ---------------------------------------------------------------------------

@@ -1,12 +1,12 @@
 #include "app/screen/screen.h"
-#include "app/screen/top_bar.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include "app/app.h"
+#include "app/screen/top_bar.h"
+#include "app_harness.h"
 #include "ui/layout.h"
-#include "window/frame_driver.h"
 
 TEST(TopBar, GeometryAt1366x680) {
     const Layout layout = Layout::compute(1366.0f, 680.0f, 5);
@@ -38,50 +38,26 @@ TEST(TopBar, ToolHintsNameTheirShortcuts) {
 // ---- The top bar in a headless frame ---------------------------------------------------
 
 namespace {
+// The App through its creation path, drawn in a headless frame at 1366 x 680.
 struct HeadlessScreen : ::testing::Test {
-    App app;
-    FrameDriver driver;
-    double time = 0.0;
+    AppHarness h{HarnessOptions{.size = WindowSize{1366.0f, 680.0f}}};
+    App& app = *h.app;
 
-    HeadlessScreen() {
-        app.song = demo_song();
-        app.selected = 1;
-        // The toolkit's own font: the test needs no system faces.
-        app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
-        app.fonts_installed = true;
-    }
-
-    void frame(std::vector<InputEvent> events = {}) {
-        time += 1.0 / 60.0;
-        FrameFacts facts;
-        facts.time = time;
-        facts.inner_size = WindowSize{1366.0f, 680.0f};
-        driver.run_frame(app, std::move(events), facts);
-    }
-
-    static InputEvent move_to(float x, float y) { return PointerMovedEvent{InputPoint{x, y}}; }
-    static InputEvent button(float x, float y, bool pressed) {
-        PointerButtonEvent e;
-        e.position = InputPoint{x, y};
-        e.pressed = pressed;
-        return e;
-    }
-    void click(float x, float y) {
-        frame({move_to(x, y), button(x, y, true)});
-        frame({button(x, y, false)});
-    }
+    void frame() { h.frame(); }
+    void move_to(float x, float y) { h.move_to(Point{x, y}); }
+    void click(float x, float y) { h.click(Point{x, y}); }
 };
 }  // namespace
 
 TEST_F(HeadlessScreen, HoveringSetsHintsEvenOfADisabledTool) {
-    frame({move_to(482.0f, 22.0f)});  // New
+    move_to(482.0f, 22.0f);  // New
     EXPECT_EQ(app.hint, "New song: an empty song with one section of each type. (Ctrl+N)");
     const Rect undo = top_bar_geometry(app.layout).right_tools[4];
-    frame({move_to(undo.centre().x, undo.centre().y)});
+    move_to(undo.centre().x, undo.centre().y);
     EXPECT_EQ(app.hint, "Undo the last change. (Ctrl+Z)");
-    frame({move_to(60.0f, 20.0f)});
+    move_to(60.0f, 20.0f);
     EXPECT_EQ(app.hint, "Pulsewick: a step drum machine.");
-    frame({move_to(300.0f, 22.0f)});
+    move_to(300.0f, 22.0f);
     EXPECT_EQ(app.hint,
               "The song: its sections, the tempo, the swing, and the sound, volume, mute and "
               "solo of each track.");
@@ -99,7 +75,7 @@ TEST_F(HeadlessScreen, ClickingAToolRunsItsActionAndADisabledToolNothing) {
 
 TEST_F(HeadlessScreen, NothingReactsWhileADialogIsOpen) {
     app.dialogs.push_back(Dialog::of(DialogKind::Help));
-    frame({move_to(482.0f, 22.0f)});
+    move_to(482.0f, 22.0f);
     EXPECT_FALSE(app.hint.has_value());
     click(482.0f, 22.0f);
     EXPECT_EQ(app.song.name, "Demo song");
@@ -110,4 +86,25 @@ TEST_F(HeadlessScreen, TheSelectionIsPulledBackBeforeDrawing) {
     frame();
     EXPECT_EQ(app.selected, 7u);
     EXPECT_EQ(app.layout.width, 1366.0f);
+}
+
+// ---- The harness itself ------------------------------------------------------------
+
+TEST(AppHarness, AFirstStartOpensTheWelcomeDialogAndALaterOneDoesNot) {
+    AppHarness first{HarnessOptions{.first_start = true}};
+    ASSERT_EQ(first.app->dialogs.size(), 1u);
+    EXPECT_EQ(first.app->dialogs[0].kind, DialogKind::Welcome);
+    AppHarness later;
+    EXPECT_TRUE(later.app->dialogs.empty());
+    EXPECT_TRUE(later.app->output.has_value());
+    EXPECT_EQ(later.app->output->device_name, "Speakers");
+}
+
+TEST(AppHarness, KeysReachTheShortcuts) {
+    AppHarness h;
+    h.frame();
+    h.key(Key::Space);
+    EXPECT_TRUE(h.app->playing);
+    h.key(Key::Space);
+    EXPECT_FALSE(h.app->playing);
 }

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "app/app.h"
 #include "test_folders.h"
+#include "unattended/scenes.h"
 #include "window/png.h"
 
 namespace fs = std::filesystem;
@@ -192,4 +194,62 @@ TEST(WritePicture, AFailedWriteStillSetsDone) {
     write_picture(image, "/nonexistent-folder/pulsewick/x.png", done, repaint);
     EXPECT_TRUE(done->load());
     EXPECT_TRUE(repaint->take());
+}
+
+TEST(Scenes, NamesAreUniqueAndOnlyTheTwoLiveScenesPlay) {
+    std::set<std::string_view> names;
+    for (const Scene& scene : SCENES) {
+        EXPECT_TRUE(names.insert(scene.name).second) << scene.name;
+        EXPECT_EQ(scene.live_capture_seconds.has_value(), scene.name.starts_with("live-"))
+            << scene.name;
+    }
+    EXPECT_EQ(find_scene("nothing"), nullptr);
+    ASSERT_NE(find_scene("live-playing-song"), nullptr);
+    EXPECT_EQ(*find_scene("live-playing-song")->live_capture_seconds, 9.3);
+}
+
+TEST(Scenes, SectionsMaxSongHasTwentyFourSectionsInTheirPlaces) {
+    const Song song = sections_max_song();
+    ASSERT_EQ(song.sections.size(), MAX_SECTIONS);
+    using T = SectionType;
+    const T types[] = {T::Intro, T::Verse,  T::Fill, T::Chorus, T::Fill, T::Verse,
+                       T::Fill,  T::Chorus, T::Fill, T::Verse,  T::Fill, T::Chorus,
+                       T::Fill,  T::Bridge, T::Fill, T::Bridge, T::Fill, T::Chorus,
+                       T::Fill,  T::Outro,  T::Fill, T::Outro,  T::Fill, T::Fill};
+    for (std::size_t i = 0; i < MAX_SECTIONS; ++i) EXPECT_EQ(song.sections[i].kind, types[i]) << i;
+    EXPECT_EQ(song.sections[15].name, "Drum break");
+    EXPECT_EQ(song.sections[19].bars, 1);
+    EXPECT_EQ(song.sections[21].bars, 2);
+    // The copies keep the first Verse's and Chorus's steps.
+    EXPECT_EQ(song.sections[9].steps, song.sections[1].steps);
+    EXPECT_EQ(song.sections[11].steps, song.sections[3].steps);
+    // A fill: snare accents on 4, 8, 12 and hits on 10, 14, 15, nothing else.
+    const Section& fill = song.sections[2];
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
+        for (std::size_t s = 0; s < STEP_COUNT; ++s) {
+            StepValue want = StepValue::NoHit;
+            if (t == 1 && (s == 4 || s == 8 || s == 12)) want = StepValue::Accent;
+            if (t == 1 && (s == 10 || s == 14 || s == 15)) want = StepValue::Hit;
+            EXPECT_EQ(fill.steps[t][s], want) << t << "," << s;
+        }
+    }
+}
+
+// Every scene sets up on a fresh base scene without touching the files, and the next reset
+// brings the base scene back.
+TEST_F(ShotsFixture, EveryScene_SetsUpAndResetsCleanly) {
+    start({"main"});
+    frame();
+    for (const Scene& scene : SCENES) {
+        Shots::reset_scene(app);
+        scene.set_up(app);
+        frame();
+        Shots::reset_scene(app);
+        EXPECT_TRUE(sections_equal(app.song.sections, demo_song().sections)) << scene.name;
+        EXPECT_TRUE(tracks_equal(app.song.tracks, demo_song().tracks)) << scene.name;
+        EXPECT_TRUE(app.dialogs.empty()) << scene.name;
+        EXPECT_FALSE(app.menu.kind.has_value()) << scene.name;
+        EXPECT_FALSE(app.dirty) << scene.name;
+    }
+    EXPECT_FALSE(fs::exists(app.settings_path));
 }

@@ -12,8 +12,10 @@ bool App::unattended() const {
     return shots != nullptr || selftest.has_value();
 }
 
-std::unique_ptr<App> App::create(const CreationContext& window, Options options) {
+std::unique_ptr<App> App::create(const CreationContext& window, Options options,
+                                 AudioBackend* backend) {
     auto app = std::make_unique<App>();
+    app->audio_backend = backend;
     (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
 
     if (options.data) {
@@ -28,14 +30,15 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options)
     if (options.shots) {
         const std::pair<float, float> wanted =
             options.size ? std::pair{options.size->width, options.size->height}
-                         : std::pair{1366.0f, 768.0f};
+                         : std::pair{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
         app->shots = std::make_unique<Shots>(Shots::create(*options.shots, wanted, options.only));
     }
 
     app->song = demo_song();
     app->builtin = true;
     app->selected = 1;
-    app->layout = Layout::compute(1366.0f, 768.0f, app->song.sections.size());
+    app->layout =
+        Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
     app->selftest = options.selftest;
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());

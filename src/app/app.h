@@ -27,6 +27,7 @@
 #include "model/model.h"
 #include "ui/fonts.h"
 #include "ui/layout.h"
+#include "ui/text_edit.h"
 #include "ui/ui_input.h"
 #include "window/frame_driver.h"
 #include "window/runner.h"
@@ -82,6 +83,7 @@ struct App : WindowApp {
     std::string title;
     bool close_confirmed = false;
     std::vector<std::uint32_t> text_input_ids;  // widget ids of the text fields drawn
+    TextEditState text_edit;  // the dialogs' text field that has the keyboard, and its cursor
     std::vector<Rect> menu_item_rects;
     std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
     std::vector<Rect> song_list_rects;
@@ -93,6 +95,8 @@ struct App : WindowApp {
     Settings settings;
     DataFolder data_folder;
     std::filesystem::path settings_path;
+    // Opens a folder in the file manager ("Show folder"); tests put one that only records.
+    void (*folder_opener)(const std::filesystem::path&) = open_folder;
     std::vector<std::string> device_names;
     AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
     std::optional<AudioOutput> output;
@@ -110,7 +114,7 @@ struct App : WindowApp {
     double cue_time = 0.0;
 
     // ---- Display
-    Layout layout = Layout::compute(1366.0f, 768.0f, 8);
+    Layout layout = Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, 8);
     DisplayState display;
     double now = 0.0;
     std::uint64_t frame_count = 0;
@@ -143,7 +147,9 @@ struct App : WindowApp {
 
     // Builds the App in its start-up order: data folder, settings, pictures, the Demo
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
-    static std::unique_ptr<App> create(const CreationContext& window, Options options);
+    // `backend`: none for the system's audio library (tests pass a fake).
+    static std::unique_ptr<App> create(const CreationContext& window, Options options,
+                                       AudioBackend* backend = nullptr);
 
     // Picture mode or self-test.
     bool unattended() const;

@@ -10,6 +10,16 @@
 namespace {
 constexpr double REPAINT_WITH_STATUS = 0.1;
 constexpr double REPAINT_IDLE = 0.25;
+// A cue that the engine dropped (the ring was full, or the output closed) stops being marked
+// this long after it was set.
+constexpr double CUE_TIMEOUT_SECONDS = 0.3;
+// The meter falls to 0.9 of its level every 1/60 s.
+constexpr float METER_DECAY_PER_60TH = 0.9f;
+// Below this level the meter counts as still: no frame is drawn for it.
+constexpr float METER_STILL_LEVEL = 0.001f;
+// The window's inner size from the second frame on, times the display scale.
+constexpr float WORKING_WIDTH = 1024.0f;
+constexpr float WORKING_HEIGHT = 640.0f;
 
 enum class ShortcutRun : std::uint8_t { Space, Tab, Previous, Next, First, Dispatch };
 
@@ -71,7 +81,7 @@ void App::read_engine_status(float dt) {
         meter = display.meter;
         return;
     }
-    const float f = std::pow(0.9f, dt * 60.0f);
+    const float f = std::pow(METER_DECAY_PER_60TH, dt * 60.0f);
     if (!output) {
         meter[0] *= f;
         meter[1] *= f;
@@ -101,7 +111,8 @@ void App::read_engine_status(float dt) {
         if (s < song.sections.size()) selected = s;
         if (cue == s) {
             cue.reset();
-        } else if (cue && status.queued_section.load() < 0 && now - cue_time > 0.3) {
+        } else if (cue && status.queued_section.load() < 0 &&
+                   now - cue_time > CUE_TIMEOUT_SECONDS) {
             cue.reset();
         }
     }
@@ -186,7 +197,7 @@ void App::update(FrameContext& ctx) {
 
     if (frame_count == 2 && !shots) {
         const float s = std::max(ctx_native_scale(ctx).value_or(1.0f), 1.0f);
-        ctx_set_inner_size(ctx, WindowSize{1024.0f * s, 640.0f * s});
+        ctx_set_inner_size(ctx, WindowSize{WORKING_WIDTH * s, WORKING_HEIGHT * s});
     }
 
     if (ctx_close_requested(ctx) && !close_confirmed && !unattended() && dirty) {
@@ -206,8 +217,8 @@ void App::update(FrameContext& ctx) {
 
     const bool moving =
         std::any_of(flash_until.begin(), flash_until.end(), [this](double t) { return t > now; }) ||
-        meter[0] > 0.001f || meter[1] > 0.001f || playing || kit_channel.has_value() ||
-        drag_paint.painting || unattended() || fonts->rebuild_pending();
+        meter[0] > METER_STILL_LEVEL || meter[1] > METER_STILL_LEVEL || playing ||
+        kit_channel.has_value() || drag_paint.painting || unattended() || fonts->rebuild_pending();
     if (moving) {
         ctx_request_repaint(ctx);
     } else {

@@ -4,6 +4,10 @@
 
 #include <limits>
 
+// The window's inner size at start, and the pictures' size, unless "--size" says otherwise.
+inline constexpr float DEFAULT_WINDOW_WIDTH = 1366.0f;
+inline constexpr float DEFAULT_WINDOW_HEIGHT = 768.0f;
+
 struct Point {
     float x = 0.0f;
     float y = 0.0f;

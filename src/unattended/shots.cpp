@@ -9,49 +9,8 @@
 
 #include "app/app.h"
 #include "base/text_fill.h"
+#include "unattended/scenes.h"
 #include "window/png.h"
-
-const std::array<std::string_view, 39> SHOT_NAMES = {
-    "count-in",
-    "count-in-2-bars",
-    "main",
-    "playing-section",
-    "playing-song-verse",
-    "playing-song-chorus",
-    "playing-song-outro",
-    "section-cued",
-    "mute",
-    "solo",
-    "edited",
-    "sound-menu",
-    "sound-menu-last-row",
-    "section-type-menu",
-    "section-add-menu",
-    "sections-max",
-    "section-rename",
-    "empty-song",
-    "crossroads",
-    "crossroads-solo",
-    "crossroads-fill",
-    "crossroads-playing",
-    "crossroads-add-menu",
-    "welcome",
-    "song-open",
-    "song-save-as",
-    "song-save-as-exists",
-    "delete-confirm",
-    "unsaved-changes",
-    "settings",
-    "settings-device-menu",
-    "help",
-    "about",
-    "error-no-audio",
-    "loading-kit",
-    "tempo-edit",
-    "step-pictures",
-    "live-playing-section",
-    "live-playing-song",
-};
 
 namespace {
 constexpr std::uint32_t SETTLE_FRAMES = 6;
@@ -150,9 +109,9 @@ Song garage_stomp_song() {
 
 std::vector<std::string_view> filter_shot_names(const std::vector<std::string>& only) {
     std::vector<std::string_view> names;
-    for (std::string_view name : SHOT_NAMES) {
-        if (only.empty() || std::find(only.begin(), only.end(), name) != only.end()) {
-            names.push_back(name);
+    for (const Scene& scene : SCENES) {
+        if (only.empty() || std::find(only.begin(), only.end(), scene.name) != only.end()) {
+            names.push_back(scene.name);
         }
     }
     return names;
@@ -219,16 +178,7 @@ void Shots::reset_scene(App& app) {
 }
 
 void Shots::set_up_scene(App& app, std::string_view name) {
-    if (name == "main") return;  // the base scene
-    if (name == "live-playing-section") {
-        app.start_playing();
-    } else if (name == "live-playing-song") {
-        app.play_mode = PlayMode::Song;
-        app.send_set_mode(app.play_mode);
-        app.start_playing();
-    }
-    // The scenes of the transport, sections, grid, dialogs and menus are set up by the
-    // screens that draw them; until those exist their pictures show the base scene.
+    if (const Scene* scene = find_scene(name)) scene->set_up(app);
 }
 
 void Shots::step(App& app, FrameContext& ctx) {
@@ -271,10 +221,9 @@ void Shots::step_with(App& app, FrameContext& ctx) {
             reset_scene(app);
             const std::string_view name = names[index];
             set_up_scene(app, name);
-            if (name == "live-playing-section") {
-                phase = ShotPhase::capture(app.now + 1.9);
-            } else if (name == "live-playing-song") {
-                phase = ShotPhase::capture(app.now + 9.3);
+            const Scene* scene = find_scene(name);
+            if (scene && scene->live_capture_seconds) {
+                phase = ShotPhase::capture(app.now + *scene->live_capture_seconds);
             } else {
                 phase = ShotPhase::settle(SETTLE_FRAMES);
             }

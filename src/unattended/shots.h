@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/geometry.h"
 #include "model/library.h"
 #include "window/window_context.h"
 
@@ -36,16 +37,13 @@ struct ShotPhase {
     static ShotPhase end() { return {ShotPhaseKind::End}; }
 };
 
-// Every picture name, in the order in which the pictures are taken.
-extern const std::array<std::string_view, 39> SHOT_NAMES;
-
 struct Shots {
     std::filesystem::path folder;
     std::vector<std::string_view> names;
     std::vector<std::string> lines;
     ShotPhase phase;
     std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
-    std::pair<float, float> wanted_size{1366.0f, 768.0f};
+    std::pair<float, float> wanted_size{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     std::uint64_t index = 0;
     std::uint32_t frames = 0;
 

@@ -38,7 +38,7 @@ class WindowApp {
 struct FrameFacts {
     double time = 0.0;
     float dt = 1.0f / 60.0f;
-    WindowSize inner_size{1366.0f, 768.0f};
+    WindowSize inner_size{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     float pixels_per_point = 1.0f;
     std::optional<float> native_scale;
     bool close_requested = false;

@@ -17,7 +17,7 @@
 struct WindowOptions {
     std::string title = "Pulsewick";
     std::string app_name = "Pulsewick";
-    WindowSize inner_size{1366.0f, 768.0f};
+    WindowSize inner_size{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     RgbaImage icon;  // empty: the system's default icon
     bool focus_on_start = true;
 };

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/geometry.h"
 #include "window/input.h"
 #include "window/png.h"
 

@@ -7,7 +7,6 @@
 #include "app/app.h"
 #include "app/screen/screen.h"
 #include "base/text_fill.h"
-#include "platform/platform.h"
 #include "ui/layout.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -55,22 +54,6 @@ std::vector<MenuItem> add_section_menu_items() {
         items.push_back(MenuItem{std::string(section_type_name(type)), std::string(),
                                  section_type_colour(type), false});
     }
-    return items;
-}
-
-std::vector<MenuItem> output_device_menu_items(const std::optional<std::string>& default_device,
-                                               const std::vector<std::string>& device_names,
-                                               const std::optional<std::string>& current) {
-    std::vector<MenuItem> items;
-    items.push_back(MenuItem{fill_text(platform::platform_text("Windows default: {}"),
-                                       default_device.value_or("no device")),
-                             std::string(), std::nullopt, false});
-    std::size_t checked = 0;
-    for (std::size_t i = 0; i < device_names.size(); ++i) {
-        items.push_back(MenuItem{device_names[i], std::string(), std::nullopt, false});
-        if (checked == 0 && current && *current == device_names[i]) checked = i + 1;
-    }
-    items[checked].checked = true;
     return items;
 }
 

@@ -18,12 +18,6 @@ struct ScreenFrame;
 std::vector<MenuItem> sound_menu_items(std::size_t track, std::uint64_t current);
 std::vector<MenuItem> section_type_menu_items(SectionType current);
 std::vector<MenuItem> add_section_menu_items();
-// Item 0 is the system's default device ("no device" when there is none), then one item
-// per listed device; the current setting is checked (item 0 when it is absent or not
-// listed).
-std::vector<MenuItem> output_device_menu_items(const std::optional<std::string>& default_device,
-                                               const std::vector<std::string>& device_names,
-                                               const std::optional<std::string>& current);
 
 // ---- Geometry (pure) -----------------------------------------------------------------
 

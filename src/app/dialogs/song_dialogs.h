@@ -8,12 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/dialogs/dialogs.h"
 #include "base/geometry.h"
 #include "model/library.h"
+
+struct App;
+struct DialogColumn;
 
 // ---- Song list: rows ------------------------------------------------------------------
 
@@ -39,10 +44,11 @@ struct ListClick {
 // "m:ss" of the song's length: all its bars at its tempo, four beats a bar.
 std::string song_length_text(const Song& song);
 
-// NAME, SECTIONS, TEMPO, LENGTH, CHANGED of each entry (the Open song list).
-std::vector<ListRow> song_list_rows(const std::vector<LibraryEntry>& entries);
+// NAME, SECTIONS, TEMPO, LENGTH, CHANGED of each entry (the Open song list). The lists
+// build the rows they show only, so a long library costs nothing per frame.
+std::vector<ListRow> song_list_rows(std::span<const LibraryEntry> entries);
 // NAME and CHANGED of each entry (the Save song as list).
-std::vector<ListRow> saved_song_rows(const std::vector<LibraryEntry>& entries);
+std::vector<ListRow> saved_song_rows(std::span<const LibraryEntry> entries);
 
 // ---- Song list: geometry (pure) --------------------------------------------------------
 
@@ -118,3 +124,15 @@ struct DeleteQuestion {
     std::string after;
 };
 DeleteQuestion delete_question(std::string_view name, bool to_trash);
+
+// ---- The dialogs ---------------------------------------------------------------------------
+
+// The body of a song dialog; true asks to press its main action (a double click on a row
+// of Open song).
+bool song_dialog_body(App& app, DialogColumn& column, Dialog& dialog);
+// Whether Save song as's "Save" may be pressed for the name typed so far. Checks against
+// the library listed when the dialog opened: nothing is read from the disk per frame.
+bool save_as_can_save(App& app, const Dialog& dialog);
+// What a pressed button (ESCAPE_BUTTON for Escape, NO_BUTTON for a body's activation) of a
+// song dialog does; the dialog has already been taken off the stack.
+void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button);

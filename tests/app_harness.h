@@ -1,0 +1,112 @@
+// The shared App harness: an App built through App::create (the program's own creation
+// path) with a fake audio backend and a fresh data folder, drawn by a headless toolkit
+// frame, with helpers for keys, text and the pointer. Time passes by frames, never by
+// sleeping.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.h"
+#include "app/cmdline.h"
+#include "fake_audio_backend.h"
+#include "model/library.h"
+#include "test_folders.h"
+#include "window/frame_driver.h"
+
+struct HarnessOptions {
+    bool first_start = false;  // true: no settings file yet, so the Welcome dialog opens
+    bool audio = true;         // false: the fake backend has no device (no output opens)
+    WindowSize size{1366.0f, 768.0f};
+};
+
+struct AppHarness {
+    TempFolder folder;
+    FakeAudioBackend backend;  // outlives the App, which holds streams of it
+    FrameDriver driver;        // the headless toolkit context, made current
+    std::unique_ptr<App> app;
+    WindowSize size;
+    double time = 0.0;
+    WindowRequests last;  // what the last frame asked of the window
+
+    explicit AppHarness(HarnessOptions options = {}) : size(options.size) {
+        if (options.audio) {
+            backend.devices = {fake_device("Speakers"), fake_device("Headphones")};
+            backend.default_device = 0;
+        }
+        if (!options.first_start) {
+            Settings seen;
+            seen.welcome_seen = true;
+            save_settings(seen, settings_path_from_option(data()));
+        }
+        Options opts;
+        opts.data = data();
+        app = App::create(CreationContext{}, std::move(opts), &backend);
+        // The toolkit's own font: the tests need no system faces.
+        app->fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
+        app->fonts_installed = true;
+    }
+
+    std::filesystem::path data() const { return folder.path() / "data"; }
+
+    // One frame with these events; seconds of App time pass before it.
+    void frame(std::vector<InputEvent> events = {}, double seconds = 1.0 / 60.0) {
+        time += seconds;
+        FrameFacts facts;
+        facts.time = time;
+        facts.dt = static_cast<float>(seconds);
+        facts.inner_size = size;
+        last = driver.run_frame(*app, std::move(events), facts);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+
+    // ---- Keys and text
+    static InputEvent key_event(Key key, Modifiers mods = {}, bool pressed = true) {
+        KeyEvent e;
+        e.key = key;
+        e.modifiers = mods;
+        e.pressed = pressed;
+        return e;
+    }
+    // A press and its release in one frame, modifiers announced first.
+    void key(Key key, Modifiers mods = {}) {
+        frame({ModifiersEvent{mods}, key_event(key, mods), key_event(key, mods, false),
+               ModifiersEvent{}});
+    }
+    void type(std::string text) { frame({TextEvent{std::move(text)}}); }
+
+    // ---- Pointer
+    static InputEvent moved(Point p) { return PointerMovedEvent{InputPoint{p.x, p.y}}; }
+    static InputEvent button(Point p, bool pressed, PointerButton which = PointerButton::Primary,
+                             Modifiers mods = {}) {
+        PointerButtonEvent e;
+        e.position = InputPoint{p.x, p.y};
+        e.button = which;
+        e.modifiers = mods;
+        e.pressed = pressed;
+        return e;
+    }
+    void move_to(Point p) { frame({moved(p)}); }
+    void press(Point p, PointerButton which = PointerButton::Primary, Modifiers mods = {}) {
+        frame({moved(p), button(p, true, which, mods)});
+    }
+    void release(Point p, PointerButton which = PointerButton::Primary) {
+        frame({moved(p), button(p, false, which)});
+    }
+    void click(Point p, PointerButton which = PointerButton::Primary, Modifiers mods = {}) {
+        press(p, which, mods);
+        release(p, which);
+    }
+    void wheel(Point p, float lines) { frame({moved(p), WheelEvent{0.0f, lines}}); }
+    // Press at `from`, move through `to` one frame a point, release at the last one.
+    void drag(Point from, const std::vector<Point>& to) {
+        press(from);
+        for (Point p : to) move_to(p);
+        release(to.empty() ? from : to.back());
+    }
+};
