@@ -55,15 +55,15 @@ TEST(CommandLine, Errors) {
         {{"--size", "800x600 "}, "--size needs WxH"},
         {{"--size", "800x600x2"}, "--size needs WxH"},
         {{"--size", "++800x600"}, "--size needs WxH"},
-        {{"--size", "0x0"}, "--size needs WxH"},
-        {{"--size", "800x0"}, "--size needs WxH"},
-        {{"--size", "-800x600"}, "--size needs WxH"},
-        {{"--size", "-0x600"}, "--size needs WxH"},
         {{"--size", "infx600"}, "--size needs WxH"},
         {{"--size", "800xNaN"}, "--size needs WxH"},
         {{"--size", "nan(1)x600"}, "--size needs WxH"},
         {{"--size", "1e39x600"}, "--size needs WxH"},
         {{"--size", "0x1p3x600"}, "--size needs WxH"},
+        {{"--shots", "pics", "--selftest", "log"},
+         "--shots and --selftest cannot be used together"},
+        {{"--selftest", "log", "--shots", "pics"},
+         "--shots and --selftest cannot be used together"},
         // The first error ends the reading.
         {{"--bogus", "--data"}, "unknown option --bogus"},
         {{"--no-focus", "--size", "1x", "--bogus"}, "--size needs WxH"},
@@ -77,8 +77,17 @@ TEST(CommandLine, Sizes) {
         SizeF size;
     };
     const std::vector<Case> cases = {
-        {"800x600", {800, 600}},        {"800X600", {800, 600}},  {"1e3x6e2", {1000, 600}},
-        {"1000.5x700", {1000.5f, 700}}, {"+800x.5", {800, 0.5f}}, {"5.x1E+2", {5, 100}},
+        {"800x600", {800, 600}},
+        {"800X600", {800, 600}},
+        {"1e3x6e2", {1000, 600}},
+        {"1000.5x700", {1000.5f, 700}},
+        {"+800x.5", {800, 0.5f}},
+        {"5.x1E+2", {5, 100}},
+        // Any finite size is taken as given; the window clamps it to what it can show.
+        {"0x0", {0, 0}},
+        {"800x0", {800, 0}},
+        {"-800x600", {-800, 600}},
+        {"-0x600", {-0.0f, 600}},
     };
     for (const auto& c : cases) {
         const Options o = options_of({"--size", c.value});
@@ -88,9 +97,9 @@ TEST(CommandLine, Sizes) {
 }
 
 TEST(CommandLine, ValuesAreTakenUnchanged) {
-    const Options o = options_of({"--data", "--size", "--shots", "", "--selftest", "log file.txt"});
+    const Options o = options_of({"--data", "--size", "--only", "", "--selftest", "log file.txt"});
     EXPECT_EQ(o.data, std::filesystem::path("--size"));
-    EXPECT_EQ(o.shots, std::filesystem::path(""));
+    EXPECT_EQ(o.only, std::vector<std::string>{""});
     EXPECT_EQ(o.selftest, std::filesystem::path("log file.txt"));
     EXPECT_FALSE(o.size);
 }

@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "app/cmdline.h"
+#include "unattended/selftest.h"
 #include "unattended/shots.h"
 #include "window/runner.h"
 
@@ -9,7 +10,7 @@ App::App() = default;
 App::~App() = default;
 
 bool App::unattended() const {
-    return shots != nullptr || selftest.has_value();
+    return shots != nullptr || selftest != nullptr;
 }
 
 std::unique_ptr<App> App::create(const CreationContext& window, Options options,
@@ -39,7 +40,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     app->selected = 1;
     app->layout =
         Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
-    app->selftest = options.selftest;
+    if (options.selftest) app->selftest = std::make_unique<SelfTest>(*options.selftest);
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
 

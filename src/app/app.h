@@ -33,6 +33,7 @@
 #include "window/runner.h"
 #include "window/window_context.h"
 
+struct SelfTest;
 struct Shots;
 
 // The gain of a volume percent: (v/100)^2 x 1.5625, so 80 % is 1.0.
@@ -135,10 +136,8 @@ struct App : WindowApp {
 
     // ---- Unattended modes
     std::unique_ptr<Shots> shots;
-    // The self-test's log file: its driver (scripted input, checks, the log) is not built
-    // yet, but a self-test run already behaves as unattended (no dialogs at start, no
-    // settings written, closing is never held back).
-    std::optional<std::filesystem::path> selftest;
+    // The self-test ("--selftest"): scripted input, checks and its log.
+    std::unique_ptr<SelfTest> selftest;
 
     App();
     ~App() override;

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "base/text_fill.h"
+#include "unattended/selftest.h"
 #include "unattended/shots.h"
 
 namespace {
@@ -73,7 +74,7 @@ std::array<float, 4> App::clear_color() const {
 
 void App::raw_input(std::vector<InputEvent>& events) {
     // The self-test moves its scripted input into the frame here; without it nothing.
-    (void)events;
+    if (selftest) selftest->inject_input(events);
 }
 
 void App::read_engine_status(float dt) {
@@ -213,7 +214,7 @@ void App::update(FrameContext& ctx) {
     if (close_confirmed) ctx_close(ctx);
 
     Shots::step(*this, ctx);
-    // The self-test takes its step here once it exists.
+    SelfTest::on_frame(*this, ctx);
 
     const bool moving =
         std::any_of(flash_until.begin(), flash_until.end(), [this](double t) { return t > now; }) ||

@@ -87,9 +87,9 @@ std::optional<SizeF> parse_size_value(std::string_view value) {
     const auto width = parse_float(value.substr(0, x));
     const auto height = parse_float(value.substr(x + 1));
     if (!width || !height) return std::nullopt;
-    // A size that is not finite and positive cannot become a window size.
-    const auto usable = [](float v) { return std::isfinite(v) && v > 0.0f; };
-    if (!usable(*width) || !usable(*height)) return std::nullopt;
+    // Any finite size is taken as given (the window clamps it to what it can show); infinity
+    // and not-a-number cannot become a window size.
+    if (!std::isfinite(*width) || !std::isfinite(*height)) return std::nullopt;
     return SizeF{*width, *height};
 }
 
@@ -122,6 +122,10 @@ std::variant<Options, CommandLineError> parse_command_line(std::span<const std::
             if (!size) return CommandLineError{"--size needs WxH"};
             options.size = size;
         }
+    }
+    // Both unattended modes drive the same frames: one run does one of them.
+    if (options.shots && options.selftest) {
+        return CommandLineError{"--shots and --selftest cannot be used together"};
     }
     return options;
 }

@@ -23,7 +23,7 @@ struct Options {
     std::optional<std::filesystem::path> shots;     // "--shots FOLDER"
     std::optional<std::filesystem::path> data;      // "--data FOLDER"
     std::optional<std::filesystem::path> selftest;  // "--selftest FILE"
-    std::optional<SizeF> size;                      // "--size WxH": finite and positive
+    std::optional<SizeF> size;                      // "--size WxH": finite
     bool no_focus = false;                          // "--no-focus"
 };
 

@@ -239,11 +239,7 @@ std::pair<std::string, bool> App::audio_status() const {
     // decimal is that of the f32 value itself (22050 Hz is 22.049999 kHz, so 22.0):
     // scaling by ten first would round it twice.
     std::string khz_text = to_text(static_cast<std::uint64_t>(khz));
-    if (khz != std::floor(khz)) {
-        char text[32];
-        const auto end = std::to_chars(text, text + sizeof text, khz, std::chars_format::fixed, 1);
-        khz_text.assign(text, end.ptr);
-    }
+    if (khz != std::floor(khz)) khz_text = fixed_text(khz, 1);
     const float ms =
         rate == 0 ? 0.0f : static_cast<float>(settings.buffer) * 1000.0f / static_cast<float>(rate);
     return {fill_text("Audio: {}, {} kHz, {} ms", name, khz_text,

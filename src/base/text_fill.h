@@ -60,6 +60,16 @@ std::string to_text(T v) {
     return out;
 }
 
+// A float with exactly `decimals` digits after the point, rounded ("2.50", "0.1").
+template <std::floating_point T>
+std::string fixed_text(T v, int decimals) {
+    char buf[128];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return "?";
+    return std::string(buf, end);
+}
+
 template <class... Args>
 std::string fill_text(std::string_view pattern, const Args&... args) {
     const std::string values[] = {to_text(args)..., std::string()};

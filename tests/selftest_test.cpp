@@ -1,0 +1,167 @@
+// The self-test driver without a window: the queue of input frames, the modifier
+// announcements, the frame gates, the check lines and the log at the end.
+#include "unattended/selftest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "test_folders.h"
+
+namespace {
+std::vector<InputEvent> inject(SelfTest& t) {
+    std::vector<InputEvent> events;
+    t.inject_input(events);
+    return events;
+}
+
+template <typename E>
+const E& as(const InputEvent& e) {
+    return std::get<E>(e);
+}
+}  // namespace
+
+TEST(SelfTestInput, ACtrlKeyIsAnnouncedHeldForItsPressAndReleasedBeforeItsRelease) {
+    SelfTest t("log");
+    t.press_key(Key::Z, MODS_CTRL);
+    auto f1 = inject(t);
+    ASSERT_EQ(f1.size(), 2u);
+    EXPECT_EQ(as<ModifiersEvent>(f1[0]).modifiers, MODS_CTRL);
+    EXPECT_TRUE(as<KeyEvent>(f1[1]).pressed);
+    EXPECT_EQ(as<KeyEvent>(f1[1]).key, Key::Z);
+    auto f2 = inject(t);
+    ASSERT_EQ(f2.size(), 2u);
+    EXPECT_EQ(as<ModifiersEvent>(f2[0]).modifiers, MODS_NONE);
+    EXPECT_FALSE(as<KeyEvent>(f2[1]).pressed);
+    EXPECT_TRUE(inject(t).empty());  // the third, empty frame
+    EXPECT_TRUE(inject(t).empty());  // the queue ran dry: nothing more to announce
+}
+
+TEST(SelfTestInput, AClickMovesPressesReleasesWithoutMovingBetween) {
+    SelfTest t("log");
+    t.click_rect(Rect{10, 20, 30, 60});
+    auto f1 = inject(t);
+    ASSERT_EQ(f1.size(), 1u);
+    EXPECT_EQ(as<PointerMovedEvent>(f1[0]).position.x, 20.0f);
+    EXPECT_EQ(as<PointerMovedEvent>(f1[0]).position.y, 40.0f);
+    auto f2 = inject(t);
+    ASSERT_EQ(f2.size(), 1u);
+    EXPECT_TRUE(as<PointerButtonEvent>(f2[0]).pressed);
+    auto f3 = inject(t);
+    ASSERT_EQ(f3.size(), 1u);
+    EXPECT_FALSE(as<PointerButtonEvent>(f3[0]).pressed);
+    EXPECT_TRUE(inject(t).empty());
+    EXPECT_TRUE(t.queue.empty());
+}
+
+TEST(SelfTestInput, AClickOnNothingLandsNowhere) {
+    SelfTest t("log");
+    t.click_rect(Rect::nothing());
+    const auto f1 = inject(t);
+    EXPECT_TRUE(std::isnan(as<PointerMovedEvent>(f1[0]).position.x));
+}
+
+TEST(SelfTestInput, AShiftPressIsAnnouncedAndTheCleanReleaseClearsIt) {
+    SelfTest t("log");
+    t.pointer_press(Point{5, 5}, PointerButton::Primary, MODS_SHIFT);
+    EXPECT_EQ(inject(t).size(), 1u);  // the move carries no modifiers
+    auto press = inject(t);
+    ASSERT_EQ(press.size(), 2u);
+    EXPECT_EQ(as<ModifiersEvent>(press[0]).modifiers, MODS_SHIFT);
+    auto after = inject(t);  // an empty queue: one last change to nothing held
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(as<ModifiersEvent>(after[0]).modifiers, MODS_NONE);
+}
+
+TEST(SelfTestInput, TextIsOneFrameThenAnEmptyOne) {
+    SelfTest t("log");
+    t.type_text("90");
+    auto f1 = inject(t);
+    ASSERT_EQ(f1.size(), 1u);
+    EXPECT_EQ(as<TextEvent>(f1[0]).text, "90");
+    EXPECT_TRUE(inject(t).empty());
+    EXPECT_TRUE(t.queue.empty());
+}
+
+TEST(SelfTestChecks, LinesAndTheFailureCount) {
+    SelfTest t("log");
+    t.check("passes", true, "detail");
+    t.check("fails", false);
+    t.check("fails with", false, "why");
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"ok   passes: detail", "FAIL fails",
+                                                 "FAIL fails with: why"}));
+    EXPECT_EQ(t.failed, 2u);
+}
+
+TEST(SelfTestGates, FramesKitQueueAndDeadline) {
+    SelfTest t("log");
+    t.frames = 30;
+    EXPECT_FALSE(t.ready(true, 0.0));  // the first step runs after frame 30
+    t.frames = 31;
+    EXPECT_TRUE(t.ready(true, 0.0));
+    EXPECT_FALSE(t.ready(false, 0.0));  // the kit is still loading
+    t.frames = 1501;
+    EXPECT_TRUE(t.ready(false, 0.0));  // the script starts anyway
+    t.deadline = 2.0;
+    EXPECT_FALSE(t.ready(true, 1.9));
+    EXPECT_TRUE(t.ready(true, 2.0));
+    t.press_key(Key::Space);
+    EXPECT_FALSE(t.ready(true, 2.0));  // input still queued
+}
+
+TEST(SelfTestHelpers, SongsEqualAndEnded) {
+    Song a = demo_song();
+    Song b = demo_song();
+    EXPECT_TRUE(songs_equal(a, b));
+    b.tracks[3].solo = true;
+    EXPECT_FALSE(songs_equal(a, b));
+    b = demo_song();
+    b.sections[2].name = "Hook";
+    EXPECT_FALSE(songs_equal(a, b));
+    EXPECT_TRUE(contains_ended("The song ended. Play starts it again from the first section."));
+    EXPECT_FALSE(contains_ended("Ended"));
+    EXPECT_STREQ(play_mode_debug(PlayMode::Song), "Song");
+    EXPECT_STREQ(play_mode_debug(PlayMode::Section), "Section");
+}
+
+// Steps that read the third section fail with a clear detail on a song without one.
+TEST(SelfTestScript, AShortSongFailsTheThirdSectionChecksWithoutReadingPastIt) {
+    App app;
+    app.song = demo_song();
+    app.song.sections.resize(2);
+    SelfTest t("log");
+    for (std::uint64_t step : {25u, 27u, 38u}) {
+        t.step = step;
+        t.run_step(app);
+    }
+    ASSERT_GE(t.lines.size(), 3u);
+    EXPECT_EQ(t.lines[0],
+              "FAIL click + of the bars: 5 bars: the song has 2 sections, no section 2");
+    EXPECT_EQ(t.lines[1],
+              "FAIL type a name and Enter: the section has it: the song has 2 sections, no "
+              "section 2");
+}
+
+TEST(SelfTestEnd, TheLogEndsWithTheCountAndTheWindowCloses) {
+    TempFolder folder;
+    App app;
+    app.song = demo_song();
+    app.selftest = std::make_unique<SelfTest>(folder.path() / "selftest.log");
+    app.selftest->check("one", true);
+    app.selftest->check("two", false, "no");
+    app.selftest->finished = true;
+    app.dirty = true;
+    FrameContext ctx;
+    SelfTest::on_frame(app, ctx);
+    EXPECT_TRUE(app.close_confirmed);
+    EXPECT_FALSE(app.dirty);
+    EXPECT_TRUE(ctx.requests.close);
+    std::ifstream in(folder.path() / "selftest.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "ok   one\nFAIL two: no\n1 checks failed\n");
+    ASSERT_NE(app.selftest, nullptr);  // the driver is put back after the frame
+}
