@@ -173,10 +173,13 @@ struct InputState {
     std::array<double, POINTER_BUTTON_COUNT> press_time{};
     std::array<bool, POINTER_BUTTON_COUNT> could_be_click{};
     std::array<double, POINTER_BUTTON_COUNT> last_click_time{-1e9, -1e9, -1e9};
+    std::array<InputPoint, POINTER_BUTTON_COUNT> last_click_position{};
 };
 
 // Click rules: the pointer stays within this distance of the press and the button is
-// released within this time; a second click within the double-click time makes a double.
+// released within this time; a second click within the double-click time, and within the
+// click distance of the first, makes a double (two quick clicks on two rows of a list are
+// two single clicks).
 inline constexpr float CLICK_MAX_DISTANCE = 6.0f;
 inline constexpr double CLICK_MAX_SECONDS = 0.8;
 inline constexpr double DOUBLE_CLICK_SECONDS = 0.3;
