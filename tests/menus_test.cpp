@@ -2,8 +2,10 @@
 #include "app/dialogs/menus.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include "app/app.h"
+#include "app_harness.h"
 
 namespace {
 
@@ -196,4 +198,103 @@ TEST_F(MenuChoice, AddSectionInsertsAfterTheSelectionAndSelectsItWhileStopped) {
     apply_menu_choice(app, menu(MenuKind::AddSection), 1);
     EXPECT_EQ(app.song.sections.size(), MAX_SECTIONS);
     EXPECT_EQ(app.undo.size(), undo);
+}
+
+// ---- The open menu in a running App ------------------------------------------------------
+
+namespace {
+struct OpenMenu : ::testing::Test {
+    AppHarness h;
+    App& app = *h.app;
+    OpenMenu() { h.frames(2); }
+    void open_sound_menu(std::size_t track) {
+        Action a = Action::with_index(ActionKind::SoundMenu, track);
+        a.anchor = Layout::track_control_rect(app.layout, track, 1);
+        app.dispatch(a);
+        h.frame();
+    }
+};
+}  // namespace
+
+TEST_F(OpenMenu, AClickedRowIsAppliedAndClosesTheMenu) {
+    open_sound_menu(1);
+    ASSERT_TRUE(app.menu.kind.has_value());
+    ASSERT_EQ(app.menu_item_rects.size(), KIT_TRACKS[1].sounds.size());
+    const std::uint64_t before = app.song.tracks[1].sound;
+    const std::size_t row = before == 0 ? 1 : 0;
+    h.click(app.menu_item_rects[row].centre());
+    EXPECT_FALSE(app.menu.kind.has_value());
+    EXPECT_EQ(app.song.tracks[1].sound, row);
+    EXPECT_TRUE(app.dirty);
+    EXPECT_EQ(app.undo.size(), 1u);
+}
+
+TEST_F(OpenMenu, APressOutsideAndEscapeCloseItWithoutAChoice) {
+    open_sound_menu(0);
+    h.click(Point{app.layout.width - 10.0f, app.layout.height - 10.0f});
+    EXPECT_FALSE(app.menu.kind.has_value());
+    EXPECT_FALSE(app.dirty);
+    open_sound_menu(0);
+    h.move_to(app.menu_item_rects[0].centre());
+    EXPECT_TRUE(app.menu.kind.has_value());  // hovering keeps it open
+    h.key(Key::Escape);
+    EXPECT_FALSE(app.menu.kind.has_value());
+    EXPECT_TRUE(app.undo.empty());
+}
+
+TEST_F(OpenMenu, TheLastTrackOpensItsMenuAboveItsControl) {
+    open_sound_menu(9);
+    ASSERT_FALSE(app.menu_item_rects.empty());
+    const Rect anchor = Layout::track_control_rect(app.layout, 9, 1);
+    for (const Rect& r : app.menu_item_rects) EXPECT_LE(r.max_y, app.layout.height);
+    if (anchor.max_y + 120.0f > app.layout.height) {
+        EXPECT_LT(app.menu_item_rects.back().max_y, anchor.min_y);
+    }
+}
+
+TEST_F(OpenMenu, ADeviceMenuWithEndlessNamesStaysInsideTheWindow) {
+    h.size = WindowSize{1024.0f, 640.0f};
+    h.frame();
+    std::vector<MenuItem> items;
+    for (int i = 0; i < 4; ++i) {
+        items.push_back(MenuItem{"Device " + std::to_string(i) + std::string(600, 'x'), "",
+                                 std::nullopt, i == 0});
+    }
+    app.open_menu(MenuKind::OutputDevice, 0, std::move(items), Rect{700, 600, 900, 630});
+    h.frame();
+    ASSERT_EQ(app.menu_item_rects.size(), 4u);
+    for (const Rect& r : app.menu_item_rects) {
+        EXPECT_GE(r.min_x, 0.0f);
+        EXPECT_LE(r.max_x, 1024.0f);
+        EXPECT_GE(r.min_y, 0.0f);
+        EXPECT_LE(r.max_y, 640.0f);
+    }
+}
+
+TEST_F(OpenMenu, ChoosingADeviceWritesTheSettingAndReopensTheOutput) {
+    app.dispatch(Action::of(ActionKind::ShowSettings));
+    h.frame();
+    ASSERT_EQ(app.device_names.size(), 2u);
+    std::vector<MenuItem> items = {{"System default: Speakers", "", std::nullopt, true},
+                                   {"Speakers", "", std::nullopt, false},
+                                   {"Headphones", "", std::nullopt, false}};
+    app.open_menu(MenuKind::OutputDevice, 0, items, Rect{400, 200, 700, 230});
+    app.dialogs.push_back(Dialog::of(DialogKind::NoAudio));
+    h.frame();
+    h.click(app.menu_item_rects[2].centre());
+    EXPECT_EQ(app.settings.device, "Headphones");
+    EXPECT_EQ(load_settings(settings_path_from_option(h.data())).device, "Headphones");
+    ASSERT_TRUE(app.output.has_value());
+    EXPECT_EQ(app.output->device_name, "Headphones");
+    // The No audio output dialog went; Settings stays.
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::Settings);
+
+    // The same device again: no reopening.
+    const AudioStream* stream = app.output->stream.get();
+    apply_menu_choice(app, PopupMenu{MenuKind::OutputDevice, 0, items, {}}, 2);
+    EXPECT_EQ(app.output->stream.get(), stream);
+    // Row 0 clears the setting.
+    apply_menu_choice(app, PopupMenu{MenuKind::OutputDevice, 0, items, {}}, 0);
+    EXPECT_FALSE(app.settings.device.has_value());
 }
