@@ -485,3 +485,20 @@ TEST_F(SongDialogs, AnEndlessSongNameIsFittedIntoItsColumn) {
     ASSERT_EQ(app.song_list_rects.size(), 3u);
     EXPECT_EQ(top()->entries[2].song.name.size(), 100000u);
 }
+
+TEST_F(SongDialogs, OpenShowsTheCurrentSongFarDownTheList) {
+    h.size = WindowSize{1024.0f, 640.0f};
+    for (int i = 0; i < 40; ++i) save_named("Song " + std::to_string(100 + i));
+    app.song.name = "Song 100";  // the oldest file: at the end of the list
+    h.key(Key::O, CTRL);
+    h.frame();
+    const std::uint64_t selected = top()->selected;
+    ASSERT_EQ(top()->entries[selected].song.name, "Song 100");
+    const std::size_t shown = app.song_list_rects.size();
+    ASSERT_TRUE(top()->list_scroll.has_value());
+    EXPECT_LE(*top()->list_scroll, selected);
+    EXPECT_LT(selected, *top()->list_scroll + shown);
+    // Its row is the one drawn highlighted: clicking that place keeps the selection.
+    click_row(static_cast<std::size_t>(selected - *top()->list_scroll));
+    EXPECT_EQ(top()->selected, selected);
+}
