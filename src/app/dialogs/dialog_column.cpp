@@ -110,8 +110,11 @@ void column_key_table(DialogColumn& c, std::span<const KeyRow> rows, bool key_ca
                 const TextBlock block = heading_block(c, row.key);
                 paint_text_block(c.painter, block, Point{c.x, mid - block.height / 2.0f});
             }
-            paint_text(c.painter, c.x + key_width + c.u(12), mid, ALIGN_LEFT_CENTRE, row.value,
-                       FontStyle::Regular, c.t(12.5f), DIALOG_TEXT);
+            // A value too long for the column shrinks a little, then is cut.
+            const float value_x = c.x + key_width + c.u(12);
+            paint_fitted_text(c.painter, value_x, mid, ALIGN_LEFT_CENTRE, row.value,
+                              FontStyle::Regular, c.t(12.5f), c.x + c.width - value_x, 0.75f,
+                              DIALOG_TEXT);
             top += row_h + c.u(5);
         }
     }

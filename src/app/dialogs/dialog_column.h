@@ -62,7 +62,7 @@ struct KeyRow {
     std::string_view value;
 };
 // Rows of u(20) with u(5) between them; keys as small headings or as key caps, values from
-// key_width + u(12) right of the column's left edge.
+// key_width + u(12) right of the column's left edge, fitted into the column.
 void column_key_table(DialogColumn& column, std::span<const KeyRow> rows, bool key_caps,
                       float key_width);
 // Height of a key table of n rows.
