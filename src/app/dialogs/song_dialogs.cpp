@@ -200,10 +200,6 @@ std::string proposed_song_name(const Song& song, bool builtin, bool unnamed) {
 
 // ---- Texts --------------------------------------------------------------------------------
 
-std::string songs_folder_text(const DataFolder& data) {
-    return songs_folder_label(data);
-}
-
 DeleteQuestion delete_question(std::string_view name, bool to_trash) {
     if (to_trash) {
         return {"The song ", std::string(name),
@@ -347,7 +343,7 @@ std::string open_folder_paragraph(const App& app) {
     return fill_text(
         "Folder: {}. A song keeps its sections, the tempo, the swing and the settings of each "
         "track.",
-        songs_folder_text(app.data_folder));
+        songs_folder_label(app.data_folder));
 }
 
 // The list's rows shown and first row, updated by the wheel and (Open song) the arrow keys.
@@ -426,7 +422,7 @@ void save_song_as_body(App& app, DialogColumn& c, Dialog& dialog) {
     column_heading(c, "SAVED SONGS");
 
     const std::size_t count = dialog.entries.size();
-    const std::string folder = fill_text("Folder: {}", songs_folder_text(app.data_folder));
+    const std::string folder = fill_text("Folder: {}", songs_folder_label(app.data_folder));
     // The list's room: what the window leaves after the items above and below it.
     const float other = dialog_height_without_body(app, dialog) + c.u(32) + c.u(10) +
                         paragraph_height(c, check.message) + c.u(10) + c.u(10) + c.u(10) + c.u(10) +
@@ -535,7 +531,7 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
             } else if (button == 1) {  // Show folder
                 app.folder_opener(songs_folder(app.data_folder));
                 app.set_status(fill_text(platform::platform_text("Windows Explorer shows {}."),
-                                         songs_folder_text(app.data_folder)));
+                                         songs_folder_label(app.data_folder)));
                 app.dialogs.push_back(std::move(dialog));
             } else if (button == 3 && dialog.selected < dialog.entries.size()) {
                 // "Open", also a double click on a row (the body's activation).

@@ -113,9 +113,6 @@ std::string proposed_song_name(const Song& song, bool builtin, bool unnamed);
 
 // ---- Texts ------------------------------------------------------------------------------
 
-// "Documents/Pulsewick/Songs": the songs folder as the dialogs name it.
-std::string songs_folder_text(const DataFolder& data);
-
 // The three runs of the delete question: what really happens to the file, the Trash
 // when the data folder deletes to it, else removed for good.
 struct DeleteQuestion {
