@@ -208,10 +208,38 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
     h.frame();
     click_row(2);
     press_button(0);
-    const Dialog& d = *top();
-    const DeleteQuestion q = delete_question(d.name, app.data_folder.recycle);
-    EXPECT_EQ(q.after, " is deleted for good. This cannot be undone.");
-    EXPECT_EQ(delete_question(d.name, true).after, " goes to the Trash.");
+    ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
+    EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after,
+              " is deleted for good. This cannot be undone.");
+    const fs::path file = top()->path;
+    press_button(1);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(SongDialogs, DeletingToTheTrashSaysSoAndMovesTheFileThere) {
+    // A data folder that deletes to the Trash, with the Trash in this test's own folder.
+    TempFolder trash_home;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", trash_home.path().c_str(), 1);
+    app.data_folder.recycle = true;
+    save_named("Garage stomp");
+    h.key(Key::O, CTRL);
+    h.frame();
+    click_row(2);
+    press_button(0);
+    ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
+    EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after, " goes to the Trash.");
+    const fs::path file = top()->path;
+    press_button(1);
+    if (saved) {
+        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(trash_home.path() / "Trash" / "files" / file.filename()));
+    EXPECT_EQ(app.status, "Deleted the song \"Garage stomp\".");
 }
 
 // ---- Save song as ------------------------------------------------------------------------
