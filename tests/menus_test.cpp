@@ -298,3 +298,43 @@ TEST_F(OpenMenu, ChoosingADeviceWritesTheSettingAndReopensTheOutput) {
     apply_menu_choice(app, PopupMenu{MenuKind::OutputDevice, 0, items, {}}, 0);
     EXPECT_FALSE(app.settings.device.has_value());
 }
+
+TEST(MenuGeometry, AMenuTallerThanTheWindowShowsTheRowsThatFit) {
+    const MenuMetrics m = menu_metrics(1.0f);
+    EXPECT_EQ(menu_shown_rows(m, 6, 768.0f), 6u);
+    // 640 - 8 - 8 - 2 + 2 = 624 = 20 x 30 + 24: twenty rows.
+    EXPECT_EQ(menu_shown_rows(m, 40, 640.0f), 20u);
+    EXPECT_LE(menu_height(m, 20), 640.0f - 8.0f);
+    EXPECT_GT(menu_height(m, 21), 640.0f - 8.0f);
+    EXPECT_EQ(menu_shown_rows(m, 40, 10.0f), 1u);
+    EXPECT_EQ(menu_shown_rows(m, 0, 640.0f), 0u);
+}
+
+TEST_F(OpenMenu, ATallDeviceMenuScrollsWithTheWheel) {
+    h.size = WindowSize{1024.0f, 640.0f};
+    h.frame();
+    std::vector<MenuItem> items;
+    for (int i = 0; i < 60; ++i) {
+        items.push_back(MenuItem{"Device " + std::to_string(i), "", std::nullopt, false});
+    }
+    app.device_names.clear();
+    for (int i = 1; i < 60; ++i) app.device_names.push_back("Device " + std::to_string(i));
+    app.open_menu(MenuKind::OutputDevice, 0, std::move(items), Rect{400, 300, 600, 330});
+    h.frame();
+    const std::size_t shown = app.menu_item_rects.size();
+    ASSERT_GT(shown, 1u);
+    ASSERT_LT(shown, 60u);
+    for (const Rect& r : app.menu_item_rects) {
+        EXPECT_GE(r.min_y, 0.0f);
+        EXPECT_LE(r.max_y, 640.0f);
+    }
+    h.wheel(app.menu_item_rects[0].centre(), -3.0f);
+    ASSERT_TRUE(app.menu.kind.has_value());
+    EXPECT_EQ(app.menu.first_row, 3u);
+    h.wheel(app.menu_item_rects[0].centre(), -1000.0f);
+    EXPECT_EQ(app.menu.first_row, 60u - shown);
+    // The first row shown is the item chosen by a click on it.
+    h.click(app.menu_item_rects[0].centre());
+    EXPECT_FALSE(app.menu.kind.has_value());
+    EXPECT_EQ(app.settings.device, "Device " + std::to_string(60 - shown));
+}

@@ -86,6 +86,13 @@ float menu_height(const MenuMetrics& m, std::size_t items) {
     return n * m.row_height + std::max(n - 1.0f, 0.0f) * m.row_gap + 2.0f * m.corner + 2.0f;
 }
 
+std::size_t menu_shown_rows(const MenuMetrics& m, std::size_t items, float window_height) {
+    const float room = window_height - 2.0f * m.corner - 2.0f * m.corner - 2.0f + m.row_gap;
+    const float fit = std::floor(room / (m.row_height + m.row_gap));
+    if (!(fit >= 1.0f)) return std::min<std::size_t>(items, 1);
+    return std::min(items, static_cast<std::size_t>(fit));
+}
+
 Rect place_menu(const MenuMetrics& m, Rect anchor, float width, float height, float window_width,
                 float window_height) {
     const float c = m.corner;
@@ -161,7 +168,7 @@ void apply_menu_choice(App& app, const PopupMenu& menu, std::size_t row) {
 
 void draw_popup_menu(App& app, ScreenFrame& f) {
     if (!app.menu.kind) return;
-    const PopupMenu menu = std::move(app.menu);
+    PopupMenu menu = std::move(app.menu);
     app.menu = PopupMenu{};
 
     const Layout& layout = app.layout;
@@ -183,7 +190,10 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
             menu_item_width(m, item.colour.has_value(), label_widths.back(), detail_widths.back()));
     }
     const float width = menu_width(m, menu.anchor.width(), item_widths, layout.width);
-    const float height = menu_height(m, menu.items.size());
+    const std::size_t shown = menu_shown_rows(m, menu.items.size(), layout.height);
+    const std::size_t last_first = menu.items.size() - shown;
+    menu.first_row = std::min(menu.first_row, last_first);
+    const float height = menu_height(m, shown);
     const Rect rect = place_menu(m, menu.anchor, width, height, layout.width, layout.height);
 
     for (const ShadowLayer& s : SHADOW) {
@@ -198,9 +208,10 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
 
     app.menu_item_rects.clear();
     std::optional<std::size_t> chosen;
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    for (std::size_t place = 0; place < shown; ++place) {
+        const std::size_t i = menu.first_row + place;
         const MenuItem& item = menu.items[i];
-        const Rect row = menu_row_rect(m, rect, i);
+        const Rect row = menu_row_rect(m, rect, place);
         app.menu_item_rects.push_back(row);
         const Response r = widget_response(f.ui, indexed_id("menu", i), row, true);
         if (r.hovered) fill_rect(painter, row, layout.u(3), ROW_HOVER);
@@ -233,6 +244,14 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
     if (chosen) {
         apply_menu_choice(app, menu, *chosen);
         return;
+    }
+    // A menu taller than the window scrolls its rows with the wheel.
+    if (shown < menu.items.size() && f.ui.input.wheel != 0.0f && f.ui.input.pointer &&
+        rect.contains(*f.ui.input.pointer)) {
+        const std::size_t step = std::max<std::size_t>(
+            1, static_cast<std::size_t>(std::lround(std::fabs(f.ui.input.wheel))));
+        menu.first_row = f.ui.input.wheel > 0.0f ? menu.first_row - std::min(menu.first_row, step)
+                                                 : std::min(menu.first_row + step, last_first);
     }
     if (ctx_pressed_outside(f.ctx, rect.min_x, rect.min_y, rect.max_x, rect.max_y)) return;
     // Another menu opened meanwhile is dropped: this one stays.

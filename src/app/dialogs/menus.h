@@ -41,6 +41,9 @@ float menu_item_width(const MenuMetrics& m, bool swatch, float label_width, floa
 float menu_width(const MenuMetrics& m, float anchor_width, const std::vector<float>& item_widths,
                  float window_width);
 float menu_height(const MenuMetrics& m, std::size_t items);
+// How many rows a menu shows: all of them while they fit in the window's height, else as
+// many as fit (at least one), and the menu scrolls with the wheel.
+std::size_t menu_shown_rows(const MenuMetrics& m, std::size_t items, float window_height);
 
 // Where a menu of this size goes: below the anchor, above it when it does not fit below,
 // moved left so that it ends c before the right edge, and never past the left or top edge
