@@ -15,6 +15,8 @@ PACKAGES=(
   # fonts and headless display for the window tests
   fonts-inter fonts-jetbrains-mono fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  # a private sound server for the dropout test
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
