@@ -27,6 +27,7 @@
 #include "model/model.h"
 #include "ui/fonts.h"
 #include "ui/layout.h"
+#include "ui/text_edit.h"
 #include "ui/ui_input.h"
 #include "window/frame_driver.h"
 #include "window/runner.h"
@@ -83,6 +84,7 @@ struct App : WindowApp {
     std::string title;
     bool close_confirmed = false;
     std::vector<std::uint32_t> text_input_ids;  // widget ids of the text fields drawn
+    TextEditState text_edit;  // the dialogs' text field that has the keyboard, and its cursor
     std::vector<Rect> menu_item_rects;
     std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
     std::vector<Rect> song_list_rects;
@@ -94,6 +96,8 @@ struct App : WindowApp {
     Settings settings;
     DataFolder data_folder;
     std::filesystem::path settings_path;
+    // Opens a folder in the file manager ("Show folder"); tests put one that only records.
+    void (*folder_opener)(const std::filesystem::path&) = open_folder;
     std::vector<std::string> device_names;
     AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
     std::optional<AudioOutput> output;

@@ -44,6 +44,9 @@ struct KitTrack {
     std::uint8_t choke;  // 1 for a member of the hi-hat choke group
 };
 
+// The name of the built-in kit.
+inline constexpr std::string_view KIT_NAME = "Vintrosa";
+
 // The ten tracks of every song, in track order: constant data of the program image.
 extern const std::array<KitTrack, TRACK_COUNT> KIT_TRACKS;
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,22 @@ enum class DialogKind : std::uint8_t {
     Message,
 };
 
+// Which of Enter and Escape went down while the dialog was on top and is still held: only
+// such a press (and its automatic repeats) answers the dialog, so a key held down since
+// before it opened does nothing.
+struct DialogKeyGate {
+    bool enter = false;
+    bool escape = false;
+};
+
 // One open dialog. Only the fields of its kind are used; the others stay empty.
 struct Dialog {
     DialogKind kind = DialogKind::Message;
     std::uint64_t selected = 0;           // OpenSong: highlighted row
     std::vector<LibraryEntry> entries;    // OpenSong, SaveSongAs: the library when opened
+    // OpenSong, SaveSongAs: the first row the song list shows; none until the list is first
+    // laid out, which then scrolls to the highlighted row.
+    std::optional<std::uint64_t> list_scroll;
     FollowUp follow_up = FollowUp::None;  // SaveSongAs, UnsavedChanges
     bool select_all = false;              // SaveSongAs
     std::string name;                     // SaveSongAs: typed name; DeleteSong: song name
@@ -41,6 +53,7 @@ struct Dialog {
     std::string device;                   // NoAudio
     std::string title;                    // Message
     std::string details;                  // Message
+    DialogKeyGate keys;                   // every kind
 
     static Dialog of(DialogKind kind) {
         Dialog d;

@@ -16,7 +16,6 @@ constexpr Colour STATUS_TEXT = AMBER_LIGHT;
 constexpr Colour HINT_TEXT = rgb(0xa7aab3);
 constexpr Colour ERROR_TEXT = rgb(0xe0595d);
 constexpr Colour SEPARATOR = rgb(0x3d3f46);
-constexpr std::string_view KIT_NAME = "Vintrosa";
 }  // namespace
 
 FooterText footer_message(const App& app) {

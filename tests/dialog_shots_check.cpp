@@ -1,0 +1,177 @@
+// Checks the dialogs in the picture mode's pictures: sets each scene up on an App without a
+// window, measures the top dialog's body with the system's fonts (as the program does),
+// computes the window's geometry from the scene's Layout, and samples the picture there:
+// the dim overlay over the main screen, the window's fill, each button's fill, and for
+// some kinds a part of the body (the step cells, the focused text field, a key cap).
+// Usage: dialog_shots_check PICTURES_FOLDER WIDTH HEIGHT NAME...
+// Exit 0 when every probe matches, else one line per mismatch and exit 1.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/dialogs/dialog_window.h"
+#include "ui/layout.h"
+#include "unattended/shots.h"
+#include "window/frame_driver.h"
+#include "window/png.h"
+
+namespace {
+
+struct Probe {
+    std::string what;
+    float x = 0, y = 0;
+    Colour want = 0;
+    int tolerance = 3;
+};
+
+RgbaImage load(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return decode_png(bytes);
+}
+
+int channel_difference(Colour a, Colour b) {
+    const int d[] = {std::abs(int{red(a)} - int{red(b)}), std::abs(int{green(a)} - int{green(b)}),
+                     std::abs(int{blue(a)} - int{blue(b)})};
+    return std::max({d[0], d[1], d[2]});
+}
+
+// `over` seen through the overlay: straight alpha 168 of (11, 11, 12).
+Colour under_overlay(Colour over) {
+    const auto mix = [](int top, int below) {
+        return static_cast<std::uint8_t>(std::lround((top * 168 + below * 87) / 255.0));
+    };
+    return from_channels(mix(11, red(over)), mix(11, green(over)), mix(12, blue(over)));
+}
+
+float body_height(App& app, Dialog& dialog, float width) {
+    DialogColumn measure{
+        Painter{nullptr, app.fonts.get()}, nullptr, nullptr, app.layout.scale, 0.0f, 0.0f, width};
+    dialog_body(app, measure, dialog);
+    return measure.y;
+}
+
+std::vector<Probe> probes_for(App& app, Dialog& dialog) {
+    const Layout& l = app.layout;
+    DialogLook look = dialog_look(dialog);
+    const float width = dialog_geometry(l, look, 0.0f).body_width;
+    const DialogGeometry g = dialog_geometry(l, look, body_height(app, dialog, width));
+    std::vector<Probe> probes;
+    // The overlay over the panel's fill, in the left margin half-way down.
+    probes.push_back({"overlay", 2.0f, std::round(l.height * 0.55f), under_overlay(PANEL_FILL)});
+    // The window's fill in its left padding, on the button row's level.
+    probes.push_back(
+        {"window fill", g.window.min_x + l.u(8), g.buttons.back().min_y + l.u(4), rgb(0x2b2c31)});
+    for (std::size_t j = 0; j < look.buttons.size(); ++j) {
+        const DialogButton& b = look.buttons[j];
+        const Rect r = g.buttons[j];
+        probes.push_back({"button " + b.label, r.min_x + l.u(6), r.min_y + l.u(6),
+                          b.main ? AMBER : rgb(0x38383e)});
+    }
+    const float x = g.body_x, top = g.body_top;
+    const float control_x = x + l.u(110) + l.u(10);  // a label row's control
+    switch (dialog.kind) {
+        case DialogKind::StepPictures: {
+            // Row 0's cells, a few pixels inside their top-left corners (the accent's bottom
+            // left: its corner mark is at the top right).
+            const float row = top + l.u(15);
+            const Colour fills[] = {rgb(0x1b1b1e), rgb(0x2b2516), rgb(0x3d3117), rgb(0x5a4a25)};
+            for (int c = 0; c < 4; ++c) {
+                const float left = x + l.u(96) + l.u(10) + c * (l.u(84) + l.u(10));
+                const float y = c == 2 ? row + l.u(45) - l.u(5) : row + l.u(5);
+                probes.push_back({"step cell " + std::to_string(c), left + l.u(4), y, fills[c]});
+            }
+            break;
+        }
+        case DialogKind::RenameSection:
+            // The focused field: its amber frame and its dark inside at the right end.
+            probes.push_back({"field frame", control_x, top + l.u(16), AMBER, 12});
+            probes.push_back(
+                {"field inside", x + g.body_width - l.u(5), top + l.u(24), rgb(0x08080b)});
+            break;
+        case DialogKind::Help:
+            // The first key cap of the MOUSE table.
+            probes.push_back(
+                {"key cap", x + l.u(3), top + 2 * l.u(10) + l.u(20) / 2, rgb(0x08080b)});
+            break;
+        case DialogKind::Settings:
+            // The selected buffer size (480, the third cell) is an amber key cell.
+            {
+                const float cell = std::floor((x + g.body_width - control_x - 3 * l.u(4)) / 4);
+                const float row = top + l.u(10) + l.u(10) + l.u(32) + l.u(10);
+                probes.push_back(
+                    {"buffer 480", control_x + 2 * (cell + l.u(4)) + l.u(6), row + l.u(26), AMBER});
+            }
+            break;
+        default:
+            break;
+    }
+    return probes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: dialog_shots_check FOLDER WIDTH HEIGHT NAME...\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    const float width = std::strtof(argv[2], nullptr);
+    const float height = std::strtof(argv[3], nullptr);
+    FrameDriver driver;  // the toolkit context that holds the font atlas
+    int failures = 0, checked = 0;
+    for (int a = 4; a < argc; ++a) {
+        const std::string name = argv[a];
+        const std::filesystem::path path =
+            folder / (std::string(argv[2]) + "x" + argv[3]) / (name + ".png");
+        const RgbaImage image = load(path);
+        if (image.width != static_cast<int>(width) || image.height != static_cast<int>(height)) {
+            std::printf("%s: not a %sx%s picture\n", path.c_str(), argv[2], argv[3]);
+            ++failures;
+            continue;
+        }
+        App app;
+        Shots::reset_scene(app);
+        Shots::set_up_scene(app, name);
+        if (app.dialogs.empty()) {
+            std::printf("%s: the scene opens no dialog\n", name.c_str());
+            ++failures;
+            continue;
+        }
+        app.layout = Layout::compute(width, height, app.song.sections.size());
+        install_fonts(*app.fonts, *ImGui::GetIO().Fonts, app.layout.scale);
+        // Measure once so that every size the body asks for is baked, then measure for real.
+        (void)probes_for(app, app.dialogs.back());
+        app.fonts->update_atlas();
+        for (const Probe& p : probes_for(app, app.dialogs.back())) {
+            ++checked;
+            const int px = static_cast<int>(std::floor(p.x));
+            const int py = static_cast<int>(std::floor(p.y));
+            if (px < 0 || py < 0 || px >= image.width || py >= image.height) {
+                std::printf("%s: %s at %d,%d lies outside the picture\n", name.c_str(),
+                            p.what.c_str(), px, py);
+                ++failures;
+                continue;
+            }
+            const std::size_t o = 4 * (static_cast<std::size_t>(py) * image.width + px);
+            const Colour got =
+                from_channels(image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]);
+            if (channel_difference(got, p.want) > p.tolerance) {
+                std::printf("%s: %s at %d,%d is #%06x, wanted #%06x\n", name.c_str(),
+                            p.what.c_str(), px, py, hex_rgb(got), hex_rgb(p.want));
+                ++failures;
+            }
+        }
+    }
+    std::printf("%d probes, %d mismatches\n", checked, failures);
+    return failures == 0 ? 0 : 1;
+}
