@@ -216,3 +216,22 @@ TEST(InputClicks, DragEndsNoClickAndTwoQuickClicksMakeADouble) {
     finish_frame_input(state, f, 6.0);
     EXPECT_FALSE(release_of(f).click);
 }
+
+TEST(InputClicks, TwoQuickClicksFarApartAreTwoSingleClicks) {
+    InputState state;
+    const auto press = [](float x, bool down) {
+        return PointerButtonEvent{{x, 0}, PointerButton::Primary, MODS_NONE, down};
+    };
+    FrameInput f{{press(10, true), press(10, false)}, {}};
+    finish_frame_input(state, f, 1.0);
+    EXPECT_TRUE(all_of<PointerButtonEvent>(f).back().click);
+    // The second click lands on another row of a list, 0.1 s later.
+    f = {{press(60, true), press(60, false)}, {}};
+    finish_frame_input(state, f, 1.1);
+    EXPECT_TRUE(all_of<PointerButtonEvent>(f).back().click);
+    EXPECT_FALSE(all_of<PointerButtonEvent>(f).back().double_click);
+    // A quick third click beside the second makes the double.
+    f = {{press(63, true), press(63, false)}, {}};
+    finish_frame_input(state, f, 1.2);
+    EXPECT_TRUE(all_of<PointerButtonEvent>(f).back().double_click);
+}

@@ -1,6 +1,8 @@
 #include "app/screen/track_grid.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <imgui.h>
 
 #include <cmath>
@@ -545,4 +547,47 @@ TEST_F(GridScreen, AnyWindowSizeDrawsFiniteShapes) {
             }
         }
     }
+}
+
+// ---- The count-in header, beat by beat ------------------------------------------------------
+
+TEST(CountInHeader, OneBarCountsDownAndColoursThePassedCurrentAndComingBeats) {
+    const char* hints[] = {
+        "Count-in: 4 beats to the first step.", "Count-in: 3 beats to the first step.",
+        "Count-in: 2 beats to the first step.", "Count-in: 1 beat to the first step."};
+    for (std::uint64_t done = 0; done < 4; ++done) {
+        EXPECT_EQ(count_in_hint(done, 4), hints[done]);
+        EXPECT_EQ(count_in_first_label(done, 4), "1");
+    }
+    EXPECT_EQ(hex_rgb(count_in_box_look(0, 0).fill), 0xf4bd5au);  // the first beat sounds
+    EXPECT_EQ(hex_rgb(count_in_box_look(1, 0).fill), 0x1b1b1eu);  // a beat to come
+    EXPECT_EQ(hex_rgb(count_in_box_look(0, 2).fill), 0x4a3a18u);  // a passed beat
+    EXPECT_EQ(hex_rgb(count_in_box_look(0, 2).text), 0xf4bd5au);
+    EXPECT_EQ(hex_rgb(count_in_box_look(2, 2).fill), 0xe9a93bu);  // the current beat
+    EXPECT_EQ(hex_rgb(count_in_box_look(2, 2).text), 0x17181bu);
+}
+
+TEST(CountInHeader, TwoBarsNameTheBarAndCountAllEightBeats) {
+    EXPECT_EQ(count_in_hint(0, 8), "Count-in: 8 beats to the first step.");
+    EXPECT_EQ(count_in_hint(4, 8), "Count-in: 4 beats to the first step.");
+    EXPECT_EQ(count_in_first_label(3, 8), "1  \u00b7  bar 1 of 2");
+    EXPECT_EQ(count_in_first_label(4, 8), "1  \u00b7  bar 2 of 2");
+}
+
+// A click index far past the total (a fixed picture state may hold anything) never wraps.
+TEST(CountInHeader, HugeClickCountsDoNotWrap) {
+    EXPECT_EQ(count_in_hint(std::numeric_limits<std::uint64_t>::max(), 4),
+              "Count-in: 0 beats to the first step.");
+    EXPECT_EQ(count_in_first_label(std::numeric_limits<std::uint64_t>::max(), 4), "1");
+    EXPECT_EQ(count_in_hint(5, 0), "Count-in: 0 beats to the first step.");
+}
+
+TEST(CountInHeader, BoxesSpanTheBeatsOfSteps) {
+    const Layout l = Layout::compute(1366.0f, 680.0f, 5);
+    EXPECT_EQ(header_beat_rect(l, 0), (Rect{450, 202, 450 + 4 * 51 + 3 * 4, 218}));
+    EXPECT_EQ(header_beat_rect(l, 3).max_x, 1350.0f);
+    const Rect o = count_in_outline(l, 1);
+    EXPECT_EQ(o.min_x, header_beat_rect(l, 1).min_x - 4);
+    EXPECT_EQ(o.min_y, 198.0f);
+    EXPECT_EQ(o.max_y, l.row_top(9) + l.row_height + 4);
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "app/screen/count_in_header.h"
 #include "app_harness.h"
 #include "ui/layout.h"
 #include "ui/widgets.h"
@@ -146,79 +145,6 @@ TEST(Meter, AmberToEightyEightPercentThenRed) {
         EXPECT_FALSE(f.amber || f.red) << nothing;
     }
     EXPECT_FALSE(meter_fill(Rect{10, 0, 10.5f, 6}, 1.0f).amber);  // a bar narrower than its frame
-}
-
-// ---- Count-in header ------------------------------------------------------------------------
-
-TEST(CountInHeader, OneBar) {
-    const char* hints[] = {
-        "Count-in: 4 beats to the first step.", "Count-in: 3 beats to the first step.",
-        "Count-in: 2 beats to the first step.", "Count-in: 1 beat to the first step."};
-    for (std::uint64_t done = 0; done < 4; ++done) {
-        const CountInHeader h = count_in_header(done, 4);
-        EXPECT_EQ(h.beat, done);
-        EXPECT_EQ(h.hint, hints[done]);
-        for (std::uint64_t b = 0; b < 4; ++b) {
-            EXPECT_EQ(h.boxes[b].label, std::to_string(b + 1));
-            const BeatBoxState want = b < done    ? BeatBoxState::Passed
-                                      : b == done ? BeatBoxState::Current
-                                                  : BeatBoxState::ToCome;
-            EXPECT_EQ(h.boxes[b].state, want) << done << " " << b;
-        }
-    }
-    const CountInHeader first = count_in_header(0, 4);
-    EXPECT_EQ(first.boxes[0].fill, rgb(0xf4bd5a));
-    EXPECT_EQ(first.boxes[0].stroke, rgb(0xffffff));
-    EXPECT_EQ(first.boxes[1].fill, rgb(0x1b1b1e));
-    const CountInHeader third = count_in_header(2, 4);
-    EXPECT_EQ(third.boxes[0].fill, rgb(0x4a3a18));
-    EXPECT_EQ(third.boxes[0].text, rgb(0xf4bd5a));
-    EXPECT_EQ(third.boxes[2].fill, rgb(0xe9a93b));
-    EXPECT_EQ(third.boxes[2].text, rgb(0x17181b));
-    EXPECT_EQ(third.boxes[3].text, rgb(0x767882));
-}
-
-TEST(CountInHeader, TwoBars) {
-    const std::tuple<std::uint64_t, const char*, std::uint64_t, const char*> cases[] = {
-        {0, "1  \u00b7  bar 1 of 2", 0, "Count-in: 8 beats to the first step."},
-        {3, "1  \u00b7  bar 1 of 2", 3, "Count-in: 5 beats to the first step."},
-        {4, "1  \u00b7  bar 2 of 2", 0, "Count-in: 4 beats to the first step."},
-        {7, "1  \u00b7  bar 2 of 2", 3, "Count-in: 1 beat to the first step."},
-    };
-    for (const auto& [done, label, beat, hint] : cases) {
-        const CountInHeader h = count_in_header(done, 8);
-        EXPECT_EQ(h.boxes[0].label, label);
-        EXPECT_EQ(h.boxes[1].label, "2");
-        EXPECT_EQ(h.beat, beat);
-        EXPECT_EQ(h.hint, hint);
-    }
-    EXPECT_EQ(count_in_header(4, 8).boxes[0].state, BeatBoxState::Current);
-}
-
-// A click index at or past the total (never published by the engine, but a fixed picture
-// state may hold it) counts as the last click: no countdown wraps round.
-TEST(CountInHeader, DoneAtOrPastTheTotalDoesNotUnderflow) {
-    CountInHeader h = count_in_header(8, 8);
-    EXPECT_EQ(h.hint, "Count-in: 1 beat to the first step.");
-    EXPECT_EQ(h.boxes[0].label, "1  \u00b7  bar 2 of 2");
-    h = count_in_header(std::numeric_limits<std::uint64_t>::max(), 4);
-    EXPECT_EQ(h.hint, "Count-in: 1 beat to the first step.");
-    EXPECT_EQ(h.beat, 3u);
-    h = count_in_header(5, 0);
-    EXPECT_EQ(h.hint, "Count-in: 0 beats to the first step.");
-    EXPECT_EQ(h.beat, 0u);
-}
-
-TEST(CountInHeader, BoxesSpanTheBeatsOfSteps) {
-    const Layout l = Layout::compute(1366.0f, 680.0f, 5);
-    const Rect b0 = beat_box_rect(l, 0);
-    EXPECT_EQ(b0, (Rect{450, 202, 450 + 4 * 51 + 3 * 4, 218}));
-    const Rect b3 = beat_box_rect(l, 3);
-    EXPECT_EQ(b3.max_x, 1350.0f);
-    const Rect o = count_in_outline_rect(l, 1);
-    EXPECT_EQ(o.min_x, beat_box_rect(l, 1).min_x - 4);
-    EXPECT_EQ(o.min_y, 198.0f);
-    EXPECT_EQ(o.max_y, l.row_top(9) + l.row_height + 4);
 }
 
 // ---- The band in headless frames --------------------------------------------------------------

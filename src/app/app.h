@@ -96,6 +96,8 @@ struct App : WindowApp {
     Settings settings;
     DataFolder data_folder;
     std::filesystem::path settings_path;
+    // Opens a folder in the file manager ("Show folder"); tests put one that only records.
+    void (*folder_opener)(const std::filesystem::path&) = open_folder;
     std::vector<std::string> device_names;
     AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
     std::optional<AudioOutput> output;

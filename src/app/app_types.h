@@ -120,4 +120,5 @@ struct PopupMenu {
     std::uint64_t track = 0;
     std::vector<MenuItem> items;
     Rect anchor{};
+    std::size_t first_row = 0;  // the first row shown of a menu taller than the window
 };

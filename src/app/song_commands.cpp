@@ -1,6 +1,7 @@
 // Song commands: new song, open, the Demo song, save, save as, and the confirmation
 // that carries a FollowUp through "Save your changes?" and "Save song as".
 #include "app/app.h"
+#include "app/dialogs/song_dialogs.h"
 #include "base/text_fill.h"
 
 namespace {
@@ -100,13 +101,7 @@ void App::show_open_dialog() {
 
 void App::show_save_as_dialog(FollowUp f) {
     Dialog d = Dialog::of(DialogKind::SaveSongAs);
-    if (builtin) {
-        d.name = "My " + unicode_lower(song.name);
-    } else if (unnamed) {
-        d.name = "My song";
-    } else {
-        d.name = song.name;
-    }
+    d.name = proposed_song_name(song, builtin, unnamed);
     d.entries = scan_library(data_folder);
     d.follow_up = f;
     d.select_all = true;

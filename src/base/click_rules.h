@@ -4,7 +4,8 @@
 #pragma once
 
 // The pointer stays within this distance of the press and the button is released within
-// this time; a second click within the double-click time makes a double.
+// this time; a second click within the double-click time, and within this distance of the
+// first, makes a double (two quick clicks on two rows of a list are two single clicks).
 inline constexpr float CLICK_MAX_DISTANCE = 6.0f;
 inline constexpr double CLICK_MAX_SECONDS = 0.8;
 inline constexpr double DOUBLE_CLICK_SECONDS = 0.3;

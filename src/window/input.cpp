@@ -46,43 +46,47 @@ std::optional<PointerButton> button_from_sdl(std::uint8_t button) {
 
 void finish_frame_input(InputState& state, FrameInput& frame, double time) {
     for (InputEvent& event : frame.events) {
-        std::visit(Overloaded{
-                       [&](PointerMovedEvent& e) {
-                           state.pointer = e.position;
-                           for (std::size_t b = 0; b < POINTER_BUTTON_COUNT; ++b) {
-                               if (state.down[b] && distance(e.position, state.press_position[b]) >
-                                                        CLICK_MAX_DISTANCE)
-                                   state.could_be_click[b] = false;
-                           }
-                       },
-                       [&](PointerGoneEvent&) { state.pointer.reset(); },
-                       [&](PointerButtonEvent& e) {
-                           state.pointer = e.position;
-                           const auto b = static_cast<std::size_t>(e.button);
-                           if (e.pressed) {
-                               state.down[b] = true;
-                               state.press_position[b] = e.position;
-                               state.press_time[b] = time;
-                               state.could_be_click[b] = true;
-                               return;
-                           }
-                           e.click =
-                               state.down[b] && state.could_be_click[b] &&
-                               time - state.press_time[b] <= CLICK_MAX_SECONDS &&
-                               distance(e.position, state.press_position[b]) <= CLICK_MAX_DISTANCE;
-                           e.double_click =
-                               e.click && time - state.last_click_time[b] <= DOUBLE_CLICK_SECONDS;
-                           // A double click ends the pair: a third click starts a new one.
-                           if (e.click) state.last_click_time[b] = e.double_click ? -1e9 : time;
-                           state.down[b] = false;
-                           state.could_be_click[b] = false;
-                       },
-                       [&](ModifiersEvent& e) { state.modifiers = e.modifiers; },
-                       [](KeyEvent&) {},
-                       [](WheelEvent&) {},
-                       [](TextEvent&) {},
-                   },
-                   event);
+        std::visit(
+            Overloaded{
+                [&](PointerMovedEvent& e) {
+                    state.pointer = e.position;
+                    for (std::size_t b = 0; b < POINTER_BUTTON_COUNT; ++b) {
+                        if (state.down[b] &&
+                            distance(e.position, state.press_position[b]) > CLICK_MAX_DISTANCE)
+                            state.could_be_click[b] = false;
+                    }
+                },
+                [&](PointerGoneEvent&) { state.pointer.reset(); },
+                [&](PointerButtonEvent& e) {
+                    state.pointer = e.position;
+                    const auto b = static_cast<std::size_t>(e.button);
+                    if (e.pressed) {
+                        state.down[b] = true;
+                        state.press_position[b] = e.position;
+                        state.press_time[b] = time;
+                        state.could_be_click[b] = true;
+                        return;
+                    }
+                    e.click = state.down[b] && state.could_be_click[b] &&
+                              time - state.press_time[b] <= CLICK_MAX_SECONDS &&
+                              distance(e.position, state.press_position[b]) <= CLICK_MAX_DISTANCE;
+                    e.double_click =
+                        e.click && time - state.last_click_time[b] <= DOUBLE_CLICK_SECONDS &&
+                        distance(e.position, state.last_click_position[b]) <= CLICK_MAX_DISTANCE;
+                    // A double click ends the pair: a third click starts a new one.
+                    if (e.click) {
+                        state.last_click_time[b] = e.double_click ? -1e9 : time;
+                        state.last_click_position[b] = e.position;
+                    }
+                    state.down[b] = false;
+                    state.could_be_click[b] = false;
+                },
+                [&](ModifiersEvent& e) { state.modifiers = e.modifiers; },
+                [](KeyEvent&) {},
+                [](WheelEvent&) {},
+                [](TextEvent&) {},
+            },
+            event);
     }
     frame.state = state;
 }

@@ -175,6 +175,7 @@ struct InputState {
     std::array<double, POINTER_BUTTON_COUNT> press_time{};
     std::array<bool, POINTER_BUTTON_COUNT> could_be_click{};
     std::array<double, POINTER_BUTTON_COUNT> last_click_time{-1e9, -1e9, -1e9};
+    std::array<InputPoint, POINTER_BUTTON_COUNT> last_click_position{};
 };
 
 // One frame's input: its events in order and the state after all of them.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct Dialog {
     DialogKind kind = DialogKind::Message;
     std::uint64_t selected = 0;           // OpenSong: highlighted row
     std::vector<LibraryEntry> entries;    // OpenSong, SaveSongAs: the library when opened
+    // OpenSong, SaveSongAs: the first row the song list shows; none until the list is first
+    // laid out, which then scrolls to the highlighted row.
+    std::optional<std::uint64_t> list_scroll;
     FollowUp follow_up = FollowUp::None;  // SaveSongAs, UnsavedChanges
     bool select_all = false;              // SaveSongAs
     std::string name;                     // SaveSongAs: typed name; DeleteSong: song name
