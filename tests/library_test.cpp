@@ -1,9 +1,13 @@
 #include "model/library.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <csignal>
 
@@ -27,8 +31,20 @@ Settings with(auto change) {
 }
 
 void set_modified(const fs::path& path, std::time_t seconds) {
+#ifdef _WIN32
+    const auto ticks = static_cast<std::uint64_t>(static_cast<std::int64_t>(seconds) * 10'000'000 +
+                                                  platform::FILETIME_UNIX_EPOCH);
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    const bool set = SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+    ASSERT_TRUE(set) << path;
+#else
     const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+#endif
 }
 
 Song song_named(std::string name) {
@@ -73,6 +89,9 @@ std::size_t builtin_count() {
 // ---- Data folder and settings path --------------------------------------------------
 
 TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: XDG folders and the Linux label; the Windows folders are in platform_windows_test";
+#else
     const auto env = environment_of({{"XDG_DOCUMENTS_DIR", "/docs"}, {"HOME", "/home/u"}});
     const DataFolder data = default_data_folder(env);
     EXPECT_EQ(data.path, "/docs/Pulsewick");
@@ -93,12 +112,17 @@ TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
     for (const auto& [vars, expected] : settings_cases) {
         EXPECT_EQ(settings_path(environment_of(vars)), expected);
     }
+#endif
 }
 
 TEST(DataFolderTest, FolderGivenOnTheCommandLine) {
     const DataFolder data = data_folder_from_option("some/relative");
     EXPECT_EQ(data.path, "some/relative");
+#ifdef _WIN32
+    EXPECT_EQ(data.label, "Documents\\Pulsewick");
+#else
     EXPECT_EQ(data.label, "Documents/Pulsewick");
+#endif
     EXPECT_FALSE(data.recycle);
     EXPECT_EQ(settings_path_from_option("some/relative"), "some/relative/settings.json");
     EXPECT_EQ(songs_folder(data), "some/relative/Songs");
@@ -210,6 +234,9 @@ TEST(SettingsTest, ReaderAcceptsAndRejects) {
 }
 
 TEST(SettingsTest, BadFilesGiveDefaultsAndStayOnDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a FIFO in place of the settings file";
+#else
     TempFolder tmp;
     const std::pair<std::string, std::string> files[] = {
         {"not-utf8.json", "{\"device\": \"\xFF\"}"},
@@ -229,6 +256,7 @@ TEST(SettingsTest, BadFilesGiveDefaultsAndStayOnDisk) {
     // A FIFO in place of the file gives the defaults at once instead of blocking.
     ASSERT_EQ(::mkfifo((tmp / "fifo.json").c_str(), 0600), 0);
     EXPECT_EQ(load_settings(tmp / "fifo.json"), Settings{});
+#endif
 }
 
 TEST(SettingsTest, SaveCreatesFoldersOrFailsQuietly) {
@@ -292,9 +320,15 @@ TEST(FileNameTest, CleaningAndStems) {
     EXPECT_EQ(join_file_name("/songs", "a.json"), "/songs/a.json");
     EXPECT_EQ(join_file_name("/songs/", "a.json"), "/songs/a.json");
     EXPECT_EQ(join_file_name("", "a.json"), "a.json");
+#ifdef _WIN32
+    // Names are UTF-8, never the ANSI code page.
+    EXPECT_EQ(join_file_name("C:\\songs", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5.json").native(),
+              L"C:\\songs\\Caf\u00E9 \U0001F3B5.json");
+#else
     // Names are UTF-8 and stay byte for byte, also where they are not valid UTF-8.
     EXPECT_EQ(join_file_name("/songs", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xFF.json").native(),
               "/songs/Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xFF.json");
+#endif
 }
 
 // ---- Songs library --------------------------------------------------------------------------
@@ -305,7 +339,9 @@ class LibraryTest : public ::testing::Test {
     DataFolder data = data_folder_from_option(tmp / "data");
     fs::path songs = songs_folder(data);
     fs::path kits = kits_folder(data);
+#ifndef _WIN32
     ScopedTimeZone zone{"UTC0"};
+#endif
 
     void write_song(const std::string& file, const std::string& text, std::time_t modified) {
         write_text(songs / file, text);
@@ -357,6 +393,9 @@ TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {
 }
 
 TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: FIFOs, symbolic links and /dev/null";
+#else
     write_song("good.json", song_text("Good"), 1000);
     std::string latin1 = song_text("Cafe");
     latin1.replace(latin1.find("Cafe"), 4, "Caf\xE9");
@@ -376,6 +415,7 @@ TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
     const auto names = song_names(scan_library(data));
     EXPECT_EQ(std::vector<std::string>(names.begin() + builtin_count(), names.end()),
               (std::vector<std::string>{"Linked", "Good"}));
+#endif
 }
 
 TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
@@ -391,6 +431,9 @@ TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
 }
 
 TEST_F(LibraryTest, LabelsInLocalTime) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the time zone from TZ; Windows local times are in platform_windows_test";
+#else
     ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     write_song("a.json", song_text("March"), 1709626079);   // 2024-03-05 08:07:59 UTC
     write_song("b.json", song_text("Old"), -1);             // 1969-12-31 23:59:59 UTC
@@ -402,6 +445,7 @@ TEST_F(LibraryTest, LabelsInLocalTime) {
     EXPECT_EQ(entries[3].label, "2024-03-05 09:07");
     EXPECT_EQ(entries[4].label, "");
     EXPECT_EQ(file_time_label(filetime_utc(2024, 3, 5, 8, 7, 59)), "2024-03-05 09:07");
+#endif
 }
 
 TEST_F(LibraryTest, KitCompletion) {
@@ -485,22 +529,33 @@ TEST_F(LibraryTest, NewNamesMoveOnToTheNextFreeOne) {
 // dangling link: free to a query, taken to an exclusive create) is never
 // written through; the save moves on to the next name.
 TEST_F(LibraryTest, NewFileIsCreatedExclusively) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a dangling symbolic link";
+#else
     fs::create_directories(songs);
     fs::create_symlink(tmp / "elsewhere.json", songs / "Beat.json");
     ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
     EXPECT_FALSE(fs::exists(tmp / "elsewhere.json"));
     EXPECT_TRUE(fs::is_symlink(songs / "Beat.json"));
     EXPECT_EQ(song_from_json(read_text(songs / "Beat (2).json"))->name, "Beat");
+#endif
 }
 
 TEST_F(LibraryTest, SaveFailsWithTheFoldersMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the Linux error text; the Windows one is in platform_windows_test";
+#else
     write_text(data.path, "a file where the data folder should be");
     auto message = save_song(data, song_named("Beat"));
     ASSERT_TRUE(message);
     EXPECT_EQ(*message, platform::display_path(songs) + ": Not a directory (os error 20)");
+#endif
 }
 
 TEST_F(LibraryTest, FailedSaveLeavesTheOldSong) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a file size limit (setrlimit)";
+#else
     ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
     const std::string old = read_text(songs / "Beat.json");
     Song big = song_named("Beat");
@@ -526,19 +581,27 @@ TEST_F(LibraryTest, FailedSaveLeavesTheOldSong) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(songs)) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"Beat.json"});
+#endif
 }
 
 // ---- Deleting
 // ------------------------------------------------------------------------------------
 
 TEST_F(LibraryTest, DeleteForGood) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the Linux error text";
+#else
     write_song("a.json", song_text("A"), 1000);
     EXPECT_EQ(delete_song_file(data, songs / "a.json"), std::nullopt);
     EXPECT_FALSE(fs::exists(songs / "a.json"));
     EXPECT_EQ(delete_song_file(data, songs / "a.json"), "No such file or directory (os error 2)");
+#endif
 }
 
 TEST_F(LibraryTest, DeleteToTheTrash) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the freedesktop Trash; the Recycle Bin is in platform_windows_test";
+#else
     DataFolder recycled = data;
     recycled.recycle = true;
     const auto env = environment_of({{"XDG_DATA_HOME", (tmp / "xdg").string()}});
@@ -555,4 +618,5 @@ TEST_F(LibraryTest, DeleteToTheTrash) {
     EXPECT_EQ(delete_song_file(recycled, songs / "b.json", blocked),
               "The file was not moved to the Trash: Not a directory (os error 20)");
     EXPECT_EQ(read_text(songs / "b.json"), song_text("B"));
+#endif
 }
