@@ -68,9 +68,15 @@ std::string kit_text(const std::string& name, const std::string& snare_sound, in
            "\", \"volume\": " + std::to_string(snare_volume) + "}}}";
 }
 
+// A path from UTF-8 bytes (a plain string would be read in the ANSI code page on Windows).
+fs::path utf8_path(const std::string& bytes) {
+    return fs::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
 std::vector<std::string> file_names(const std::vector<LibraryEntry>& entries) {
     std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.path ? e.path->filename().string() : "-");
+    for (const auto& e : entries)
+        names.push_back(e.path ? platform::display_path(e.path->filename()) : "-");
     return names;
 }
 
@@ -344,8 +350,8 @@ class LibraryTest : public ::testing::Test {
 #endif
 
     void write_song(const std::string& file, const std::string& text, std::time_t modified) {
-        write_text(songs / file, text);
-        set_modified(songs / file, modified);
+        write_text(songs / utf8_path(file), text);
+        set_modified(songs / utf8_path(file), modified);
     }
 };
 
@@ -375,19 +381,31 @@ TEST_F(LibraryTest, ListsJsonFilesOnlyNewestFirstThenByName) {
     write_song("B.json", song_text("B"), 1000);
     write_song("a b.json", song_text("AB"), 1000);
     write_song("a.json.json", song_text("AA"), 1000);
-    write_song("\xC3\xA9\xFF.Json", song_text("Odd bytes"), 500);  // not valid UTF-8: listed
+#ifdef _WIN32
+    const std::string odd = "\xC3\xA9\xE2\x82\xAC.Json";  // Windows names are Unicode
+#else
+    const std::string odd = "\xC3\xA9\xFF.Json";  // not valid UTF-8: listed
+#endif
+    write_song(odd, song_text("Odd bytes"), 500);
+#ifdef _WIN32
+    // Windows file names ignore case: writing B.json gave b.JSON its content and time.
+    EXPECT_EQ(file_names(scan_library(data)),
+              (std::vector<std::string>{"-", "-", "a.json", "a b.json", "a.json.json", "b.JSON",
+                                        "d.e.json", odd}));
+#else
     EXPECT_EQ(file_names(scan_library(data)),
               (std::vector<std::string>{"-", "-", "b.JSON", "a.json", "B.json", "a b.json",
-                                        "a.json.json", "d.e.json", "\xC3\xA9\xFF.Json"}));
+                                        "a.json.json", "d.e.json", odd}));
+#endif
 }
 
 TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {
     const std::vector<JsonFile> files = {
         {"/s/a.json", 5, ""}, {"/s/B.json", 5, ""}, {"/s/a b.json", 5, ""},
-        {"/s/z.json", 9, ""}, {"/r/z.json", 5, ""}, {"/s/\xC3\xA9.json", 5, ""},
+        {"/s/z.json", 9, ""}, {"/r/z.json", 5, ""}, {utf8_path("/s/\xC3\xA9.json"), 5, ""},
     };
     std::vector<std::string> order;
-    for (const auto& f : sort_json_files(files)) order.push_back(f.path.string());
+    for (const auto& f : sort_json_files(files)) order.push_back(platform::display_path(f.path));
     EXPECT_EQ(order, (std::vector<std::string>{"/s/z.json", "/r/z.json", "/s/B.json", "/s/a b.json",
                                                "/s/a.json", "/s/\xC3\xA9.json"}));
 }
