@@ -146,6 +146,15 @@ int file_exists_error() {
 }
 
 int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
+    if (mode == WriteMode::Replace) {
+        // A file the user made read-only refuses the write as a plain write would. Checked
+        // here, before any temporary file, rather than left to the rename: not every
+        // implementation of MoveFileEx refuses to replace a read-only file (Wine does not).
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return ERROR_ACCESS_DENIED;
+    }
     if (mode == WriteMode::CreateNew) {
         HANDLE reserved = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
