@@ -73,10 +73,15 @@ fs::path utf8_path(const std::string& bytes) {
     return fs::path(std::u8string(bytes.begin(), bytes.end()));
 }
 
+// A path's bytes as UTF-8 (on Linux its bytes as they are, valid UTF-8 or not).
+std::string utf8_of(const fs::path& path) {
+    const std::u8string bytes = path.u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<std::string> file_names(const std::vector<LibraryEntry>& entries) {
     std::vector<std::string> names;
-    for (const auto& e : entries)
-        names.push_back(e.path ? platform::display_path(e.path->filename()) : "-");
+    for (const auto& e : entries) names.push_back(e.path ? utf8_of(e.path->filename()) : "-");
     return names;
 }
 
@@ -96,7 +101,8 @@ std::size_t builtin_count() {
 
 TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Linux only: XDG folders and the Linux label; the Windows folders are in platform_windows_test";
+    GTEST_SKIP() << "Linux only: XDG folders and the Linux label; the Windows folders are in "
+                    "platform_windows_test";
 #else
     const auto env = environment_of({{"XDG_DOCUMENTS_DIR", "/docs"}, {"HOME", "/home/u"}});
     const DataFolder data = default_data_folder(env);
@@ -405,7 +411,7 @@ TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {
         {"/s/z.json", 9, ""}, {"/r/z.json", 5, ""}, {utf8_path("/s/\xC3\xA9.json"), 5, ""},
     };
     std::vector<std::string> order;
-    for (const auto& f : sort_json_files(files)) order.push_back(platform::display_path(f.path));
+    for (const auto& f : sort_json_files(files)) order.push_back(utf8_of(f.path));
     EXPECT_EQ(order, (std::vector<std::string>{"/s/z.json", "/r/z.json", "/s/B.json", "/s/a b.json",
                                                "/s/a.json", "/s/\xC3\xA9.json"}));
 }
@@ -450,7 +456,8 @@ TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
 
 TEST_F(LibraryTest, LabelsInLocalTime) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Linux only: the time zone from TZ; Windows local times are in platform_windows_test";
+    GTEST_SKIP()
+        << "Linux only: the time zone from TZ; Windows local times are in platform_windows_test";
 #else
     ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     write_song("a.json", song_text("March"), 1709626079);   // 2024-03-05 08:07:59 UTC
@@ -618,7 +625,8 @@ TEST_F(LibraryTest, DeleteForGood) {
 
 TEST_F(LibraryTest, DeleteToTheTrash) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Linux only: the freedesktop Trash; the Recycle Bin is in platform_windows_test";
+    GTEST_SKIP()
+        << "Linux only: the freedesktop Trash; the Recycle Bin is in platform_windows_test";
 #else
     DataFolder recycled = data;
     recycled.recycle = true;

@@ -132,7 +132,8 @@ TEST(PlatformWindowsFolders, AppDataFolderResolution) {
     const Case cases[] = {
         {{{"APPDATA", "C:\\Users\\u\\AppData\\Roaming"}, {"USERPROFILE", "C:\\Users\\u"}},
          "C:\\Users\\u\\AppData\\Roaming"},
-        {{{"APPDATA", "C:\\Users\\Zo\xC3\xAB\\AppData"}}, fs::path(L"C:\\Users\\Zo\u00EB\\AppData")},
+        {{{"APPDATA", "C:\\Users\\Zo\xC3\xAB\\AppData"}},
+         fs::path(L"C:\\Users\\Zo\u00EB\\AppData")},
         {{{"APPDATA", ""}}, ""},
         {{{"USERPROFILE", "C:\\Users\\u"}}, "."},
         {{}, "."},
@@ -198,7 +199,8 @@ TEST(PlatformWindowsTimes, LocalTimeLabelInCentralEuropeanTime) {
     EXPECT_EQ(file_time_label(morning), "2024-03-05 10:07");
 }
 
-// ---- Reading files --------------------------------------------------------------------------------
+// ---- Reading files
+// --------------------------------------------------------------------------------
 
 TEST(PlatformWindowsFiles, ReadsRegularFilesOnly) {
     TempFolder tmp;
@@ -209,9 +211,9 @@ TEST(PlatformWindowsFiles, ReadsRegularFilesOnly) {
     EXPECT_FALSE(platform::read_regular_file("NUL"));  // a device, not a disk file
     ASSERT_TRUE(platform::read_regular_file(tmp.path() / utf8_path("Caf\xC3\xA9.json")));
     // A file another program holds open for writing can still be read.
-    HANDLE writer = CreateFileW((tmp / "open.json").c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE writer =
+        CreateFileW((tmp / "open.json").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(writer, "{}", 2, &written, nullptr);
@@ -221,7 +223,8 @@ TEST(PlatformWindowsFiles, ReadsRegularFilesOnly) {
     EXPECT_EQ(file->bytes, "{}");
 }
 
-// ---- Atomic writes ---------------------------------------------------------------------------------
+// ---- Atomic writes
+// ---------------------------------------------------------------------------------
 
 TEST(PlatformWindowsWrite, ReplaceWithMoveFileEx) {
     TempFolder tmp;
@@ -277,8 +280,8 @@ TEST(PlatformWindowsWrite, FileHeldOpenIsNotReplaced) {
     TempFolder tmp;
     const fs::path path = tmp / "song.json";
     write_text(path, "the old song");
-    HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     const int error = platform::write_file_atomically(path, "new", WriteMode::Replace);
     CloseHandle(holder);
@@ -320,8 +323,8 @@ TEST(PlatformWindowsFiles, SaveAndDeleteThroughTheLibrary) {
     song.tempo = 99;
     const auto refused = save_song(data, song);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(*refused, platform::display_path(file) + ": " +
-                            platform::os_error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(*refused,
+              platform::display_path(file) + ": " + platform::os_error_text(ERROR_ACCESS_DENIED));
     set_read_only(file, false);
 
     EXPECT_EQ(delete_song_file(data, file), std::nullopt);  // --data: deleted for good
@@ -329,7 +332,8 @@ TEST(PlatformWindowsFiles, SaveAndDeleteThroughTheLibrary) {
     EXPECT_EQ(delete_song_file(data, file), platform::os_error_text(ERROR_FILE_NOT_FOUND));
 }
 
-// ---- Recycle Bin ------------------------------------------------------------------------------------
+// ---- Recycle Bin
+// ------------------------------------------------------------------------------------
 
 // Wine's shell keeps its Recycle Bin in the freedesktop Trash of the Unix home
 // (XDG_DATA_HOME, which the test script points into its own folder).
@@ -354,7 +358,8 @@ TEST(PlatformWindowsRecycleBin, FailureKeepsTheFileAndSaysSo) {
         << "SHFileOperation's code for a missing file: " << *message;
 }
 
-// ---- Starting programs -------------------------------------------------------------------------------
+// ---- Starting programs
+// -------------------------------------------------------------------------------
 
 TEST(PlatformWindowsPrograms, StartProgram) {
     EXPECT_EQ(platform::start_program({"cmd.exe", "/c", "exit 0"}), 0);

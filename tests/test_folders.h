@@ -28,9 +28,9 @@ class TempFolder {
         static unsigned counter = 0;
         for (int attempt = 0;; ++attempt) {
             if (attempt == 1000) std::abort();
-            path_ = std::filesystem::temp_directory_path() /
-                    ("pulsewick-test-" + std::to_string(::_getpid()) + "-" +
-                     std::to_string(++counter));
+            path_ =
+                std::filesystem::temp_directory_path() /
+                ("pulsewick-test-" + std::to_string(::_getpid()) + "-" + std::to_string(++counter));
             if (std::filesystem::create_directory(path_)) break;
         }
 #else
@@ -49,8 +49,12 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
+    std::filesystem::path operator/(const std::string& name) const {
+        return path_ / name;
+    }
 
   private:
     std::filesystem::path path_;
