@@ -31,6 +31,9 @@ export XDG_DATA_HOME=$work/data TZ=Europe/Berlin
 mkdir -p "$XDG_DATA_HOME"
 timeout 180 wineboot -i >/dev/null 2>&1
 timeout 60 wineserver -w || true
+# One server for the whole run: a server that quits between two test programs can race
+# with the next one's start ("wine client error ... sendmsg").
+wineserver -p
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
 # Tests that only make sense on Linux say so; list them with their reasons.
 echo "== skipped under Wine (Linux only):"
