@@ -368,4 +368,44 @@ TEST(PlatformWindowsPrograms, StartProgram) {
     EXPECT_EQ(platform::start_program({}), ERROR_INVALID_PARAMETER);
 }
 
+// The child half of the next test: started by start_program as this same test program,
+// it writes the arguments it was given, one per line, to the file the parent names.
+TEST(PlatformWindowsPrograms, ArgumentsChild) {
+    const auto out = platform::process_environment().get("PULSEWICK_ARGUMENTS_OUT");
+    if (!out) GTEST_SKIP() << "runs only as the child of ArgumentsArriveWhole";
+    int count = 0;
+    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string text;
+    for (int i = 2; i < count; ++i) text += platform::display_path(fs::path(args[i])) + "\n";
+    LocalFree(args);
+    // Replace, not CreateNew: the file appears whole, never first empty.
+    ASSERT_EQ(platform::write_file_atomically(utf8_path(*out), text, WriteMode::Replace), 0);
+}
+
+// Each argument arrives as one, whatever spaces, quotes and backslashes it holds: a
+// folder with spaces reaches explorer.exe as one path.
+TEST(PlatformWindowsPrograms, ArgumentsArriveWhole) {
+    TempFolder tmp;
+    const fs::path out = tmp / "arguments.txt";
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::vector<std::string> args = {
+        "C:\\Users\\Zo\xC3\xAB\\Documents\\My songs",
+        "C:\\trailing\\",
+        "say \"hi\"",
+        "back\\\"slash",
+        "plain",
+    };
+    std::vector<std::string> argv = {platform::display_path(self),
+                                     "--gtest_filter=PlatformWindowsPrograms.ArgumentsChild"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ScopedVariable target(L"PULSEWICK_ARGUMENTS_OUT", out.c_str());
+    ASSERT_EQ(platform::start_program(argv), 0);
+    // start_program does not wait: wait for the child's file, at most 60 s.
+    for (int i = 0; i < 600 && !fs::exists(out); ++i) Sleep(100);
+    std::string expected;
+    for (const auto& arg : args) expected += arg + "\n";
+    EXPECT_EQ(read_text(out), expected);
+}
+
 #endif  // _WIN32

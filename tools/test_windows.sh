@@ -17,7 +17,7 @@ if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -Wno-dev >/dev/null
 fi
 cmake --build build -j "$jobs" --target kitsynth iconsynth >/dev/null
-cmake -S . -B build-windows -G Ninja -Wno-dev --toolchain cmake/mingw-w64.cmake \
+cmake -S . -B build-windows -G Ninja -Wno-dev --no-warn-unused-cli --toolchain cmake/mingw-w64.cmake \
   -DPULSEWICK_HOST_TOOLS="$PWD/build" >/dev/null
 cmake --build build-windows -j "$jobs"
 
@@ -28,14 +28,15 @@ echo "== Windows tests under Wine"
 # expects.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export XDG_DATA_HOME=$work/data TZ=Europe/Berlin
-mkdir -p "$XDG_DATA_HOME"
-timeout 180 wineboot -i >/dev/null 2>&1
-timeout 60 wineserver -w || true
+mkdir -p "$XDG_DATA_HOME" "$WINEPREFIX"
 # One server for the whole run: a server that quits between two test programs can race
-# with the next one's start ("wine client error ... sendmsg").
+# with the next one's start ("wine client error ... sendmsg"). Wine's own background
+# programs (services.exe, winedevice.exe) start with the prefix, here, with their output
+# away from the tests' pipes, on which ctest would otherwise wait until they end.
 wineserver -p
+timeout 180 wineboot -i </dev/null >/dev/null 2>&1
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
-# Tests that only make sense on Linux say so; list them with their reasons.
-echo "== skipped under Wine (Linux only):"
+# Tests that only make sense on Linux say so: list them with their reasons.
+echo "== skipped under Wine, with their reasons:"
 grep -h -A1 ": Skipped$" build-windows/Testing/Temporary/LastTest.log | grep -v -e "^--$" -e ": Skipped$" \
   | sort | uniq -c || true
