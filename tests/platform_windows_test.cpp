@@ -346,6 +346,37 @@ TEST(PlatformWindowsRecycleBin, MovesTheFileToTheRecycleBin) {
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
+// Windows' shell keeps undo information only for full paths: a relative path, or one
+// written with forward slashes, must still go to the Recycle Bin, never be deleted for
+// good. Wine's shell resolves such paths itself, so under Wine this passes either way.
+TEST(PlatformWindowsRecycleBin, RelativeAndForwardSlashPathsAreRecycled) {
+    TempFolder tmp;
+    const auto xdg = platform::process_environment().get("XDG_DATA_HOME");
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+    write_text(tmp / "relative.json", "one");
+    write_text(tmp / "slashes.json", "two");
+    const fs::path old_cwd = fs::current_path();
+    fs::current_path(tmp.path());
+    const auto relative = platform::move_to_trash("relative.json", environment_of({}));
+    fs::current_path(old_cwd);
+    std::string slashed = platform::display_path(tmp / "slashes.json");
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const auto forward = platform::move_to_trash(utf8_path(slashed), environment_of({}));
+    EXPECT_EQ(relative, std::nullopt);
+    EXPECT_EQ(forward, std::nullopt);
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
+    if (!wine || !xdg) return;
+    // Under Wine the Recycle Bin is the freedesktop Trash: the files must be there.
+    const fs::path trash = fs::path("Z:") / utf8_path(*xdg) / "Trash" / "files";
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(trash)) {
+        const std::string text = read_text(entry.path());
+        if (text == "one" || text == "two") kept.push_back(text);
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"one", "two"})) << "deleted for good";
+}
+
 TEST(PlatformWindowsRecycleBin, FailureKeepsTheFileAndSaysSo) {
     TempFolder tmp;
     const auto message = platform::move_to_trash(tmp / "missing.json", environment_of({}));

@@ -203,7 +203,12 @@ int remove_file(const fs::path& path) {
 }
 
 std::optional<std::string> move_to_trash(const fs::path& path, const Environment&) {
-    std::wstring from = path.native();
+    // The shell keeps undo information, and so recycles, only for a full path in
+    // backslashes; for any other it deletes the file for good.
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    if (ec) full = path;
+    std::wstring from = full.make_preferred().native();
     from.append(2, L'\0');  // a list of one path, ended by two NULs
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;
