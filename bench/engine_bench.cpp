@@ -1,14 +1,19 @@
-// Render cost of the engine per second of audio with 0, 8 and 32 sounding voices, the
-// worst single callback (1024 queued commands), and the sample writers per format and
-// channel count. "realtime" is seconds of audio rendered per second of work.
+// Render cost of the engine per second of audio with 0, 8 and 32 sounding voices on one
+// sample and with 32 voices on 32 different samples of the real kit, the worst single
+// callback (1024 queued commands), and the sample writers per format and channel count.
+// "realtime" is seconds of audio rendered per second of work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numeric>
+#include <variant>
 #include <vector>
 
 #include "audio/audio_output.h"
 #include "audio/engine.h"
+#include "audio/kitdata.h"
 
 namespace {
 
@@ -73,6 +78,45 @@ void BM_RenderSecond(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderSecond)->Arg(0)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
+
+// 32 voices on the 32 longest samples of the real kit (cymbals, open hi-hats and toms, then
+// the longest snares and kicks), each its own memory: unlike the one-sample case, the sources
+// do not share the cache. Half a second per iteration, shorter than each of those samples, so
+// no voice ends; every iteration starts the voices from the beginning again.
+void BM_RenderDistinctSamples(benchmark::State& state) {
+    BenchEngine bench;
+    KitProgress progress{0};
+    KitLoadResult loaded = load_kit(RATE, progress);
+    if (!std::holds_alternative<SampleBank>(loaded)) {
+        state.SkipWithError("the kit does not load");
+        return;
+    }
+    auto kit = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(loaded)));
+    std::vector<std::size_t> longest(kit->samples.size());
+    std::iota(longest.begin(), longest.end(), std::size_t{0});
+    std::stable_sort(longest.begin(), longest.end(), [&](std::size_t a, std::size_t b) {
+        return kit->samples[a].size() > kit->samples[b].size();
+    });
+    bench.commands.push_bank(kit);
+    float scratch[2];
+    bench.engine->render(scratch, 2);
+
+    constexpr std::size_t FRAMES = RATE / 2;
+    std::vector<float> buffer(2 * FRAMES);
+    for (auto _ : state) {
+        for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+            bench.engine->voices[v] = Voice{longest[v], 0, v + 1, 0.3f, 1.0f, true, 0};
+        }
+        write_output_f32(*bench.engine, buffer.data(), buffer.size(), 2);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::size_t active = 0;
+    for (const Voice& v : bench.engine->voices) active += v.active ? 1 : 0;
+    state.counters["voices"] = static_cast<double>(active);
+    state.counters["realtime"] = benchmark::Counter(0.5 * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderDistinctSamples)->Unit(benchmark::kMillisecond);
 
 // One callback of 512 frames that first applies a full command ring: 1000 auditions, and
 // SetSong, SetTracks and the masks in between, with all 32 voices sounding.

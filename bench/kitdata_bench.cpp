@@ -1,6 +1,8 @@
 // Whole-kit conversion cost: decoding, trimming and resampling every sample to the device
-// rate, on one core; and the resampling alone next to libsoxr on the same decoded data.
+// rate as load_kit does it (on the loading thread and its helper threads: wall-clock time);
+// and the resampling alone, on one thread, next to libsoxr on the same decoded data.
 //   ./build/kitdata_bench
+//   PULSEWICK_NO_AVX2=1 ./build/kitdata_bench    (the portable sum loop)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,7 +48,12 @@ void BM_LoadKit(benchmark::State& state) {
     }
     state.counters["frames"] = static_cast<double>(decoded_frames());
 }
-BENCHMARK(BM_LoadKit)->Arg(48000)->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKit)
+    ->Arg(48000)
+    ->Arg(44100)
+    ->Arg(96000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ResampleKit(benchmark::State& state) {
     const auto rate = static_cast<std::uint32_t>(state.range(0));

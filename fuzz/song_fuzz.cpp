@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the song file reader: every input must give a song
-// or an error text. A song that was read must write and read back unchanged.
+// or an error text, the same as reading the whole parsed tree gives. A song
+// that was read must write and read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     (void)song_kit_name(text);
+    const auto kept = song_file_from_json(text);
+    const auto whole = strict_json::read_document(text, song_file_from_value);
+    if (kept.ok() != whole.ok() || (!kept && kept.error() != whole.error())) std::abort();
     const auto song = song_from_json(text);
     if (!song) return 0;
     const std::string written = song_to_json(*song);

@@ -4,6 +4,8 @@
 // sleeping.
 #pragma once
 
+#include <imgui.h>
+
 #include <memory>
 #include <optional>
 #include <string>

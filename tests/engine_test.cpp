@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -184,6 +185,183 @@ TEST(EngineClock, TempoIsLimitedTo20Through400) {
         rig.send_song(one_section_song({{0, 0}, {0, 1}}, 2, tempo));
         rig.send(EngineCommand::play(0, PlayMode::Section, 0));
         EXPECT_EQ(onsets(rig.render(step + 10)), (std::vector<std::size_t>{0, step})) << tempo;
+    }
+}
+
+// Frames where a sound starts: not silent, after a silent frame (or at the start).
+std::vector<std::size_t> starts(const std::vector<float>& stereo) {
+    std::vector<std::size_t> out;
+    for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+        if (stereo[2 * f] != 0.0f && (f == 0 || stereo[2 * f - 2] == 0.0f)) out.push_back(f);
+    }
+    return out;
+}
+
+struct TempoChange {
+    const char* name;
+    std::uint32_t rate;
+    float tempo;
+    float swing;
+    std::size_t at;  // frame of the change, between two render calls
+    float new_tempo;
+    float new_swing;
+    std::size_t frames;
+    std::vector<std::size_t> onsets;  // one accented hit on every step
+};
+
+// A new tempo or swing acts from the next step: the step that is sounding keeps its length
+// and its swing delay, so no step is skipped or fired twice.
+TEST(EngineClock, TempoAndSwingChangesWhilePlayingActFromTheNextStep) {
+    const TempoChange cases[] = {
+        {"60 to 240 in step 1",
+         48000,
+         60,
+         50,
+         18000,
+         240,
+         50,
+         34000,
+         {0, 12000, 24000, 27000, 30000, 33000}},
+        {"240 to 60 in step 1", 48000, 240, 50, 4500, 60, 50, 31000, {0, 3000, 6000, 18000, 30000}},
+        {"20 to 400", 48000, 20, 50, 40000, 400, 50, 76000, {0, 36000, 72000, 73800, 75600}},
+        {"400 to 20", 48000, 400, 50, 2700, 20, 50, 76000, {0, 1800, 3600, 39600, 75600}},
+        {"10 to 1000 play as 20 to 400",
+         48000,
+         10,
+         50,
+         40000,
+         1000,
+         50,
+         76000,
+         {0, 36000, 72000, 73800, 75600}},
+        {"swing up before an odd step fires",
+         48000,
+         120,
+         75,
+         7000,
+         120,
+         100,
+         24000,
+         {0, 9000, 12000, 23400}},
+        {"swing down before an odd step fires",
+         48000,
+         120,
+         75,
+         7000,
+         120,
+         50,
+         19000,
+         {0, 9000, 12000, 18000}},
+        {"swing up after an odd step fired",
+         48000,
+         120,
+         50,
+         7000,
+         120,
+         100,
+         24000,
+         {0, 6000, 12000, 23400}},
+        {"tempo up while an odd step waits for its swing",
+         48000,
+         120,
+         75,
+         7000,
+         240,
+         75,
+         18500,
+         {0, 9000, 12000, 16500, 18000}},
+        {"400 to 20 with the largest swing",
+         48000,
+         400,
+         100,
+         2000,
+         20,
+         100,
+         72100,
+         {0, 3420, 3600, 72000}},
+        // Steps of 5378.05 and then 6819.59 frames: the fractions stay in the timer.
+        {"123 to 97 at 44100",
+         44100,
+         123,
+         50,
+         12000,
+         97,
+         50,
+         30000,
+         {0, 5379, 10757, 16135, 22954, 29774}},
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> every_step;
+    for (std::size_t s = 0; s < STEP_COUNT; ++s) every_step.push_back({0, s});
+    for (const TempoChange& c : cases) {
+        for (std::size_t block : {std::size_t{8192}, std::size_t{441}, std::size_t{1}}) {
+            EngineRig rig(c.rate);
+            rig.send_bank(impulse_bank(c.rate));
+            rig.send_song(one_section_song(every_step, 2, c.tempo, c.swing));
+            rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+            std::vector<float> out = rig.render(c.at, block);
+            rig.send_song(one_section_song(every_step, 2, c.new_tempo, c.new_swing));
+            const std::vector<float> rest = rig.render(c.frames - c.at, block);
+            out.insert(out.end(), rest.begin(), rest.end());
+            EXPECT_EQ(onsets(out), c.onsets) << c.name << ", block " << block;
+            EXPECT_EQ(rig.status->steps.load(), c.onsets.size()) << c.name << ", block " << block;
+        }
+    }
+}
+
+// The count-in beat keeps the tempo it started with, like a step.
+TEST(EngineClock, TempoChangeDuringTheCountInActsFromTheNextBeat) {
+    struct Case {
+        float tempo;
+        std::size_t at;
+        float new_tempo;
+        std::vector<std::size_t> starts;  // four clicks, then step 0
+    };
+    const Case cases[] = {
+        {60, 24000, 240, {0, 48000, 60000, 72000, 84000}},
+        {240, 6000, 60, {0, 12000, 60000, 108000, 156000}},
+        {20, 100000, 400, {0, 144000, 151200, 158400, 165600}},
+        {400, 3000, 20, {0, 7200, 151200, 295200, 439200}},
+    };
+    for (const Case& c : cases) {
+        EngineRig rig;
+        rig.send_bank(impulse_bank());
+        rig.send_song(one_section_song({{0, 0}}, 2, c.tempo));
+        rig.send(EngineCommand::play(1, PlayMode::Section, 0));
+        std::vector<float> out = rig.render(c.at, 1000);
+        rig.send_song(one_section_song({{0, 0}}, 2, c.new_tempo));
+        const std::vector<float> rest = rig.render(c.starts.back() + 10 - c.at, 1000);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_EQ(starts(out), c.starts) << c.tempo << " to " << c.new_tempo;
+        EXPECT_EQ(out[2 * c.starts.back()], 1.0f / 16.0f);
+        EXPECT_EQ(rig.status->steps.load(), 1u);
+    }
+}
+
+// Tempo and swing jump between the extremes every few thousand frames, in the middle of
+// steps: every step fires exactly once (one accented impulse, never two in one frame) and
+// never closer to the previous one than a tenth of the shortest step.
+TEST(EngineClock, NoStepIsSkippedOrDoubledWhileTempoAndSwingJump) {
+    std::vector<std::pair<std::size_t, std::size_t>> every_step;
+    for (std::size_t s = 0; s < STEP_COUNT; ++s) every_step.push_back({0, s});
+    const float tempos[] = {20, 400, 37.5f, 400, 250, 20, 1000, 0};
+    const float swings[] = {50, 100, 75, 0, 90, 100, 50, 63};
+    EngineRig rig;
+    rig.send_bank(impulse_bank());
+    rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+    std::vector<float> out;
+    for (std::size_t k = 0; k < 64; ++k) {
+        rig.send_song(one_section_song(every_step, 2, tempos[k % 8], swings[(k * 3) % 8]));
+        const auto part = rig.render(1000 + (k * 2713) % 9000, 700);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    const std::vector<std::size_t> hits = onsets(out);
+    ASSERT_GT(hits.size(), 20u);
+    EXPECT_EQ(rig.status->steps.load(), hits.size());
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        ASSERT_EQ(out[2 * hits[i]], 1.0f / 16.0f) << "onset " << i << " at " << hits[i];
+        if (i > 0) {
+            ASSERT_GE(hits[i] - hits[i - 1], 180u) << "onset " << i << " at " << hits[i];
+        }
     }
 }
 
@@ -518,6 +696,161 @@ TEST(EngineVoices, MixingDoesNotDependOnTheCallSize) {
     ASSERT_EQ(whole.size(), per_frame.size());
     for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_EQ(whole[i], per_frame[i]) << i;
     EXPECT_NE(onsets(whole).size(), 0u);
+}
+
+// The mixing as it was before voices were added several at a time: one pass per voice over
+// each block of 256 frames. The engine's mixing must give the very same floats.
+void mix_one_voice_per_pass(std::array<Voice, VOICE_COUNT>& voices, const SampleBank& bank,
+                            float* out, std::size_t frames) noexcept {
+    std::array<std::size_t, VOICE_COUNT> length{};
+    std::array<bool, VOICE_COUNT> ends{};
+    std::array<float, VOICE_COUNT> gain{};
+    for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+        const Voice& voice = voices[v];
+        if (!voice.active) continue;
+        const std::uint64_t sample_frames = bank.samples[voice.sample].size() / 2;
+        const std::uint64_t available =
+            sample_frames > voice.position ? sample_frames - voice.position : 0;
+        length[v] = static_cast<std::size_t>(std::min<std::uint64_t>(available, frames));
+        ends[v] = available <= frames;
+        gain[v] = voice.gain;
+    }
+    constexpr std::size_t BLOCK = 256;
+    for (std::size_t start = 0; start < frames; start += BLOCK) {
+        for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+            if (length[v] <= start) continue;
+            const Voice& voice = voices[v];
+            const std::size_t count = std::min(BLOCK, length[v] - start);
+            const float* src = bank.samples[voice.sample].data() + 2 * (voice.position + start);
+            float* dst = out + 2 * start;
+            float g = gain[v];
+            for (std::size_t i = 0; i < count; ++i) {
+                dst[2 * i] += src[2 * i] * g;
+                dst[2 * i + 1] += src[2 * i + 1] * g;
+                if (voice.decay != 1.0f) g *= voice.decay;
+            }
+            gain[v] = g;
+        }
+    }
+    for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+        Voice& voice = voices[v];
+        if (!voice.active) continue;
+        if (voice.decay != 1.0f) {
+            voice.gain = gain[v];
+            if (voice.gain < 0.0001f) voice.active = false;
+        }
+        voice.position += length[v];
+        if (ends[v]) voice.active = false;
+    }
+}
+
+// Samples whose values differ at every frame and between samples, so that any change in
+// which products are added, or in what order, shows in the sum.
+std::shared_ptr<const SampleBank> dense_bank(std::size_t samples_per_track) {
+    BankBuilder b;
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
+        std::vector<std::size_t> sounds;
+        for (std::size_t k = 0; k < samples_per_track; ++k) {
+            const std::size_t id = t * samples_per_track + k;
+            std::vector<float> s;
+            const std::size_t frames = 3000 + 911 * id % 12000;
+            for (std::size_t f = 0; f < frames; ++f) {
+                s.push_back(0.3f * std::sin(0.0123f * static_cast<float>(f * (id + 3))) +
+                            1e-4f * static_cast<float>(id));
+                s.push_back(0.2f * std::cos(0.0311f * static_cast<float>(f + 7 * id)));
+            }
+            sounds.push_back(b.add(std::move(s)));
+        }
+        b.sound(t, std::move(sounds));
+    }
+    return b.build();
+}
+
+// A dense song (every track on every step at 400 bpm, accents and normal hits, open hats
+// choked by closed ones, more hits than voices) played with the engine's mixing and with
+// one pass per voice: the same floats, and the same voices afterwards.
+TEST(EngineVoices, MixingEqualsOnePassPerVoiceOnADenseSong) {
+    const auto bank = dense_bank(4);
+    SongSnapshot song;
+    for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
+        for (std::size_t s = 0; s < STEP_COUNT; ++s) {
+            song.sections[0].cells[t * STEP_COUNT + s] = (s + t) % 3 == 0 ? 2 : 1;
+        }
+    }
+    song.tempo = 400.0f;
+    song.swing = 61.0f;
+    auto play = [&](VoiceMixer mixer, std::size_t block) {
+        EngineRig rig;
+        rig.engine->mixer = mixer;
+        rig.send_bank(bank);
+        rig.send(EngineCommand::set_master(0.9f));
+        rig.send_song(song);
+        rig.send(EngineCommand::play(0, PlayMode::Section, 0));
+        std::vector<float> out;
+        std::size_t most_voices = 0;
+        for (std::size_t done = 0; done < 48000; done += block) {
+            const auto part = rig.render(block);
+            out.insert(out.end(), part.begin(), part.end());
+            std::size_t active = 0;
+            for (const Voice& v : rig.engine->voices) active += v.active ? 1 : 0;
+            most_voices = std::max(most_voices, active);
+        }
+        EXPECT_EQ(most_voices, VOICE_COUNT);
+        return std::pair{out, rig.engine->voices};
+    };
+    for (std::size_t block : {std::size_t{8192}, std::size_t{480}, std::size_t{97}}) {
+        const auto [expected, expected_voices] = play(mix_one_voice_per_pass, block);
+        const auto [actual, actual_voices] = play(mix_voices, block);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(actual[i]),
+                      std::bit_cast<std::uint32_t>(expected[i]))
+                << "block " << block << ", sample " << i;
+        }
+        for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+            EXPECT_EQ(actual_voices[v].active, expected_voices[v].active) << v;
+            EXPECT_EQ(actual_voices[v].position, expected_voices[v].position) << v;
+            EXPECT_EQ(actual_voices[v].gain, expected_voices[v].gain) << v;
+        }
+    }
+}
+
+// Voices in every state at once: 32 distinct samples, some choked, some ending inside a
+// block, some idle, mixed in segments of many lengths, against one pass per voice.
+TEST(EngineVoices, MixingEqualsOnePassPerVoiceInEveryVoiceState) {
+    const auto bank = dense_bank(4);
+    std::array<Voice, VOICE_COUNT> voices{};
+    for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+        const std::size_t sample = (v * 7) % bank->samples.size();
+        const std::size_t frames = bank->samples[sample].size() / 2;
+        voices[v] = Voice{sample,
+                          (v * 131) % frames,
+                          v + 1,
+                          0.05f + 0.03f * static_cast<float>(v),
+                          v % 5 == 2 ? 0.999f : 1.0f,
+                          v % 9 != 4,
+                          0};
+    }
+    auto expected_voices = voices;
+    auto actual_voices = voices;
+    std::size_t segment = 1;
+    for (int round = 0; round < 60; ++round) {
+        segment = (segment * 37 + 11) % 1100 + 1;
+        std::vector<float> expected(2 * segment, 0.01f);
+        std::vector<float> actual = expected;
+        mix_one_voice_per_pass(expected_voices, *bank, expected.data(), segment);
+        mix_voices(actual_voices, *bank, actual.data(), segment);
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(actual[i]),
+                      std::bit_cast<std::uint32_t>(expected[i]))
+                << "round " << round << ", sample " << i;
+        }
+        for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
+            ASSERT_EQ(actual_voices[v].active, expected_voices[v].active) << v;
+            ASSERT_EQ(actual_voices[v].position, expected_voices[v].position) << v;
+            ASSERT_EQ(actual_voices[v].gain, expected_voices[v].gain) << v;
+        }
+    }
 }
 
 TEST(EngineVoices, OldestVoicePrefersTheFirstOfEqualStamps) {

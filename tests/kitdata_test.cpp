@@ -563,6 +563,31 @@ TEST(LoadKit, WrapsDecodingErrorsWithTheSampleName) {
     }
 }
 
+// The samples are converted on several threads; the bank, the error and the progress are
+// those of converting them one after the other.
+TEST(LoadKit, SeveralThreadsGiveTheOneByOneResult) {
+    TestKit kit([](std::size_t i) { return kit_wav(short_hit(100 + 37 * i)); });
+    KitProgress progress{0};
+    const SampleBank bank = loaded(kit.table, 44100, progress);
+    ASSERT_EQ(bank.samples.size(), 45u);
+    EXPECT_EQ(progress.load(), 45u);
+    for (std::size_t i = 0; i < 45; ++i) {
+        const auto wav = std::get<DecodedWav>(decode_wav(kit.files[i]));
+        EXPECT_EQ(bank.samples[i], resample_stereo(wav.frames, wav.sample_rate, 44100)) << i;
+    }
+
+    // Two broken samples: the first in table order is reported, every sample before it is
+    // counted, whichever thread meets which first.
+    TestKit broken([](std::size_t i) { return i == 7 || i == 40 ? Bytes(8, 0) : small_sample(i); });
+    for (int run = 0; run < 20; ++run) {
+        KitProgress counted{0};
+        KitLoadResult result = load_kit(44100, counted, broken.table);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result));
+        EXPECT_EQ(std::get<std::string>(result), broken.names[7] + ": not a WAV file");
+        EXPECT_EQ(counted.load(), 7u);
+    }
+}
+
 TEST(LoadKit, MissingSampleIsReportedUnwrapped) {
     TestKit kit(small_sample, 44);  // without "tom med 2"
     KitProgress progress{0};

@@ -24,7 +24,8 @@ TEST(KitFile, ReadsObjectAndArrayForms) {
     ASSERT_TRUE(kit) << kit.error();
     EXPECT_EQ(kit->format, "pulsewick-kit");
     EXPECT_EQ(kit->name, "Brushes");
-    ASSERT_EQ(kit->tracks.size(), 3u);
+    ASSERT_EQ(kit->tracks.size(), 2u);  // cowbell is no track: read, then not kept
+    EXPECT_FALSE(kit->tracks.contains("cowbell"));
     EXPECT_EQ(kit->tracks.at("snare").volume, 150);
     EXPECT_TRUE(kit->tracks.at("snare").mute);
 

@@ -156,11 +156,83 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
     return ab / std::sqrt(aa * bb);
 }
 
+// Brightness of the hit as analysis tools report it: the magnitude-weighted spectral centroid
+// of the mono sum in 2048-frame Hann windows every 512 frames that lie inside the 100 ms
+// after the onset, averaged over the windows. It weighs the whole spread of the hit, so a
+// dull body or a hissy top shows up plainly.
+double hit_centroid(const Decoded& d, std::size_t onset) {
+    constexpr std::size_t N = 2048, HOP = 512;
+    const std::size_t end = onset + static_cast<std::size_t>(0.1 * RATE);
+    double sum = 0.0;
+    int windows = 0;
+    for (std::size_t start = onset; start + N <= end; start += HOP) {
+        std::vector<std::complex<double>> a(N);
+        for (std::size_t i = 0; i < N && start + i < d.l.size(); ++i)
+            a[i] = 0.5 * (d.l[start + i] + d.r[start + i]) *
+                   (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / N));
+        fft(a);
+        double num = 0.0, den = 0.0;
+        for (std::size_t k = 1; k < N / 2; ++k) {
+            num += std::abs(a[k]) * static_cast<double>(k) * RATE / N;
+            den += std::abs(a[k]);
+        }
+        if (den > 0.0) sum += num / den, ++windows;
+    }
+    return sum / windows;
+}
+
+// The strongest spectral peak from 30 to 400 Hz in `seconds` from `from_s` after the onset
+// (Hann window, zero-padded to a resolution of 1.5 Hz): the drum's pitch at that time.
+double pitch_at(const Decoded& d, std::size_t onset, double from_s, double seconds) {
+    constexpr std::size_t N = 32768;
+    const std::size_t from = onset + static_cast<std::size_t>(from_s * RATE);
+    const std::size_t len = static_cast<std::size_t>(seconds * RATE);
+    std::vector<std::complex<double>> a(N);
+    for (std::size_t i = 0; i < len && from + i < d.l.size(); ++i)
+        a[i] = 0.5 * (d.l[from + i] + d.r[from + i]) *
+               (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                     static_cast<double>(len)));
+    fft(a);
+    const double bin = RATE / N;
+    std::size_t best = static_cast<std::size_t>(30.0 / bin);
+    for (std::size_t k = best; k < 400.0 / bin; ++k)
+        if (std::norm(a[k]) > std::norm(a[best])) best = k;
+    return static_cast<double>(best) * bin;
+}
+
+// How far below its peak a file lets the drum ring before its end fade has silenced it, in
+// dB. t30 is the time from the peak until the sound stays below -30 dB of it; at the same
+// rate the drum falls 30 dB more in every further t30, so the rest of the file after that
+// point, as a share of t30, gives the depth the file reaches: 30 x (1 + share). A file whose
+// end fade starts while the drum is still loud ends early and shows a shallow depth: a fade
+// that starts 20 dB down reads about 35 to 40 dB. It is an estimate; a drum whose decay slows
+// after the hit reads somewhat deeper than it rings.
+double ring_depth_db(const Decoded& d) {
+    const double peak = peak_of(d), level = peak * std::pow(10.0, -30.0 / 20.0);
+    std::size_t peak_at = 0, last = 0;
+    for (std::size_t i = 0; i < d.l.size(); ++i) {
+        const double m = std::max(std::abs(d.l[i]), std::abs(d.r[i]));
+        if (m == peak && peak_at == 0) peak_at = i;
+        if (m > level) last = i;
+    }
+    return 30.0 *
+           (1.0 + static_cast<double>(d.l.size() - last) / static_cast<double>(last - peak_at));
+}
+
+// The loudest frame of the file's last 20 ms, in dB below its peak.
+double end_db(const Decoded& d) {
+    double m = 0.0;
+    for (std::size_t i = d.l.size() - static_cast<std::size_t>(0.02 * RATE); i < d.l.size(); ++i)
+        m = std::max({m, std::abs(d.l[i]), std::abs(d.r[i])});
+    return db(m / peak_of(d));
+}
+
 struct Figures {
     Decoded pcm;
     double peak_db, centroid, decay;
     std::size_t onset;
     std::vector<double> bands;
+    double hit_centroid, pitch, glide, ring_depth, end_db;
 };
 
 // Decoded once for the whole suite: the kit is a few seconds of audio per sample.
@@ -176,6 +248,13 @@ const std::map<std::string, Figures>& kit() {
             f.decay = decay_seconds(f.pcm);
             f.onset = onset_of(f.pcm);
             f.bands = band_levels(power);
+            f.hit_centroid = hit_centroid(f.pcm, f.onset);
+            f.pitch = pitch_at(f.pcm, f.onset, 0.02, 0.2);
+            // How far the pitch falls after the hit: just after it against half a second on.
+            f.glide =
+                pitch_at(f.pcm, f.onset, 0.01, 0.05) / pitch_at(f.pcm, f.onset, 0.3, 0.4) - 1.0;
+            f.ring_depth = ring_depth_db(f.pcm);
+            f.end_db = end_db(f.pcm);
             m.emplace(std::string(s.name), std::move(f));
         }
         return m;
@@ -368,6 +447,91 @@ TEST(KitSamples, RoundRobinSiblingsDifferButBelongTogether) {
                 ++pairs;
             }
     EXPECT_GT(pairs, 15);
+}
+
+// Each family against the figures of a recorded acoustic kit (brightness of the hit: kick
+// about 410 Hz, snare 3.8 kHz, toms 1.1 to 1.3 kHz, pedal hat 12 kHz, crash 4.3 kHz; decay to
+// -60 dB: kick 0.43 s, snare 0.8 s, toms 1.8 to 2 s, crash 2.2 s), with room for tuning and
+// for a drum machine's sound to fail: a booming kick, a hissing snare, muffled toms, a dull
+// pedal hat and a hissy crash all fall outside.
+TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
+    struct Band {
+        std::vector<std::string_view> tracks;
+        double hit_lo, hit_hi;      // Hz, brightness of the hit
+        double pitch_lo, pitch_hi;  // Hz; 0: not a pitched drum
+        double decay_lo, decay_hi;  // s to -60 dB
+        double peak_lo, peak_hi;    // dBFS
+    };
+    const Band bands[] = {
+        {{"kick"}, 300.0, 650.0, 40.0, 70.0, 0.3, 0.7, -8.5, -6.0},
+        {{"snare"}, 3000.0, 5000.0, 150.0, 260.0, 0.5, 1.1, -10.0, -8.0},
+        {{"snare_roll"}, 3000.0, 6000.0, 150.0, 260.0, 0.3, 0.8, -16.0, -13.0},
+        {{"tom", "floor_tom"}, 700.0, 1700.0, 70.0, 210.0, 1.4, 2.5, -9.0, -7.5},
+        {{"hat_foot"}, 8000.0, 13000.0, 0.0, 0.0, 0.05, 0.3, -14.0, -12.0},
+        {{"hat_closed"}, 9000.0, 12000.0, 0.0, 0.0, 0.1, 1.0, -12.0, -9.5},
+        {{"hat_open"}, 8000.0, 11000.0, 0.0, 0.0, 1.5, 3.0, -12.0, -10.5},
+        {{"ride"}, 4500.0, 7000.0, 0.0, 0.0, 3.5, 5.5, -12.5, -11.0},
+        {{"crash"}, 3000.0, 5500.0, 0.0, 0.0, 2.0, 3.5, -12.5, -11.0},
+    };
+    for (const Band& b : bands)
+        for (std::string_view track : b.tracks)
+            for (const std::string& name : samples_of(track)) {
+                SCOPED_TRACE(name);
+                const Figures& f = kit().at(name);
+                EXPECT_GE(f.hit_centroid, b.hit_lo);
+                EXPECT_LE(f.hit_centroid, b.hit_hi);
+                if (b.pitch_hi > 0.0) {
+                    EXPECT_GE(f.pitch, b.pitch_lo);
+                    EXPECT_LE(f.pitch, b.pitch_hi);
+                }
+                EXPECT_GE(f.decay, b.decay_lo);
+                EXPECT_LE(f.decay, b.decay_hi);
+                EXPECT_GE(f.peak_db, b.peak_lo - 0.05);
+                EXPECT_LE(f.peak_db, b.peak_hi + 0.05);
+            }
+}
+
+// A struck tom falls only a little in pitch as the head relaxes: a wide sweep is a drum
+// machine's tom.
+TEST(KitSamples, TomsGlideALittle) {
+    for (const auto& name : samples_of_tracks({"tom", "floor_tom"})) {
+        EXPECT_GT(kit().at(name).glide, 0.03) << name;
+        EXPECT_LT(kit().at(name).glide, 0.12) << name;
+    }
+}
+
+// The pedal hat cuts through a mix: brighter than the closed hat's body and no quieter than
+// 4 dB below it.
+TEST(KitSamples, PedalHatIsACrispChick) {
+    const auto foot = samples_of("hat_foot");
+    const auto closed = samples_of("hat_closed", "Closed");
+    EXPECT_GT(extreme(foot, &Figures::hit_centroid, false),
+              extreme(closed, &Figures::hit_centroid, false));
+    EXPECT_GT(extreme(foot, &Figures::peak_db, false) + 4.0,
+              extreme(closed, &Figures::peak_db, true));
+    EXPECT_LT(extreme(foot, &Figures::decay, true), extreme(closed, &Figures::decay, false));
+}
+
+// Every file ends as its drum dies away: the end fade starts only once the sound is about
+// 50 dB down, so no tail is cut while it can still be heard, and the file's last 20 ms hold
+// nothing louder than that.
+TEST(KitSamples, EndFadesStartOnlyOnceTheDrumHasDiedAway) {
+    for (const auto& [name, f] : kit()) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(f.end_db, -50.0);
+        EXPECT_GT(f.ring_depth, 50.0);
+    }
+    // Files as long as the drums ring.
+    for (const auto& name : samples_of_tracks({"tom", "floor_tom"})) {
+        const double seconds = static_cast<double>(kit().at(name).pcm.l.size()) / RATE;
+        EXPECT_GT(seconds, 1.6) << name;
+        EXPECT_LT(seconds, 2.5) << name;
+    }
+    for (const auto& name : samples_of("ride")) {
+        const double seconds = static_cast<double>(kit().at(name).pcm.l.size()) / RATE;
+        EXPECT_GT(seconds, 4.5) << name;
+        EXPECT_LT(seconds, 5.2) << name;
+    }
 }
 
 }  // namespace

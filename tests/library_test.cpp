@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <csignal>
@@ -290,6 +292,39 @@ TEST(SettingsTest, SaveCreatesFoldersOrFailsQuietly) {
     EXPECT_EQ(load_settings(tmp / "settings.json"), s);
 }
 
+// The Welcome dialog must not come back at every start when the settings file
+// is writable but its folder is not. Root ignores folder permissions, so the
+// save runs in a child process as an ordinary user.
+TEST(SettingsTest, SavedInPlaceWhenTheFolderIsNotWritable) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: folder permissions and a child process as another user";
+#else
+    TempFolder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+    const fs::path path = tmp / "Pulsewick/settings.json";
+    save_settings(Settings{}, path);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0555), 0);
+    const Settings seen = with([](Settings& x) {
+        x.welcome_seen = true;
+        x.device = "USB \"Desk\" speakers";
+    });
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        save_settings(seen, path);
+        ::_exit(load_settings(path) == seen ? 0 : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(path.parent_path().c_str(), 0755), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(path), settings_to_json(seen));
+#endif
+}
+
 // ---- File names -----------------------------------------------------------------------------
 
 TEST(FileNameTest, CleaningAndStems) {
@@ -403,6 +438,50 @@ TEST_F(LibraryTest, ListsJsonFilesOnlyNewestFirstThenByName) {
               (std::vector<std::string>{"-", "-", "b.JSON", "a.json", "B.json", "a b.json",
                                         "a.json.json", "d.e.json", odd}));
 #endif
+}
+
+// A file far larger than any song or kit is left out without being read; a
+// file just within the limit is read as usual.
+TEST_F(LibraryTest, FilesTooLargeForASongOrKitAreLeftOut) {
+    // An unknown key holding a long text brings a file to `size` bytes.
+    auto padded = [](const std::string& text, std::uint64_t size) {
+        const std::string head = "{\"padding\": \"";
+        const std::string tail = "\", " + text.substr(1);
+        return head + std::string(size - head.size() - tail.size(), 'p') + tail;
+    };
+    write_song("within.json", padded(song_text("Within"), MAX_JSON_FILE_BYTES), 3000);
+    write_song("above.json", padded(song_text("Above"), MAX_JSON_FILE_BYTES + 1), 4000);
+    std::string zeros = "[0";
+    while (zeros.size() < 3 * MAX_JSON_FILE_BYTES) zeros += ",0";
+    write_song("zeros.json", zeros + "]", 5000);
+    // The newer kit of the name is too large: the older one completes the song.
+    write_song("kit.json", song_text("Kitted", "Brushes"), 2000);
+    write_text(kits / "big.json", padded(kit_text("Brushes", "High", 7), MAX_JSON_FILE_BYTES + 1));
+    set_modified(kits / "big.json", 2000);
+    write_text(kits / "small.json", kit_text("Brushes", "Low", 9));
+    set_modified(kits / "small.json", 1000);
+
+    const auto entries = scan_library(data);
+    EXPECT_EQ(file_names(entries), (std::vector<std::string>{"-", "-", "within.json", "kit.json"}));
+    ASSERT_EQ(entries.size(), builtin_count() + 2);
+    EXPECT_EQ(entries.back().song.tracks[*track_index("snare")].volume, 9);
+}
+
+// The limit leaves room for any song the program can hold: 24 sections with
+// every step set and the longest names, written with escapes.
+TEST(FileLimitTest, LargestSongIsFarBelowTheLimit) {
+    Song song = new_song();
+    song.name = std::string(40, '\x01');  // six bytes each when written
+    song.sections.assign(MAX_SECTIONS, song.sections[0]);
+    for (Section& section : song.sections) {
+        section.name = std::string(MAX_SECTION_NAME_CHARS, '\x01');
+        section.bars = MAX_BARS;
+        for (auto& row : section.steps) row.fill(StepValue::Accent);
+    }
+    const std::string text = song_to_json(song);
+    EXPECT_GT(text.size(), 10000u);
+    EXPECT_LT(text.size() * 30, MAX_JSON_FILE_BYTES) << text.size();
+    EXPECT_TRUE(song_from_json(text));
 }
 
 TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {

@@ -199,6 +199,18 @@ TEST(PlatformFiles, SkipsEverythingButRegularFiles) {
     EXPECT_EQ(platform::read_regular_file(tmp / "link.json")->bytes, "[]");
 }
 
+TEST(PlatformFiles, FileAboveTheLimitIsNotRead) {
+    TempFolder tmp;
+    write_text(tmp / "a.json", std::string(100, 'x'));
+    EXPECT_FALSE(platform::read_regular_file(tmp / "a.json", 99));
+    ASSERT_TRUE(platform::read_regular_file(tmp / "a.json", 100));
+    EXPECT_EQ(platform::read_regular_file(tmp / "a.json", 100)->bytes.size(), 100u);
+    // A file larger than the buffer of one read, exactly at the limit.
+    write_text(tmp / "b.json", std::string(200000, 'y'));
+    EXPECT_FALSE(platform::read_regular_file(tmp / "b.json", 199999));
+    EXPECT_EQ(platform::read_regular_file(tmp / "b.json", 200000)->bytes.size(), 200000u);
+}
+
 // ---- Atomic writes -----------------------------------------------------------------------
 
 TEST(PlatformWrite, ReplacesContentAndKeepsTheFileMode) {
@@ -290,6 +302,47 @@ TEST(PlatformWrite, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_text(path), "the protected song");
     EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"song.json"});
+}
+
+// A writable file in a folder that refuses new files: only the settings' mode
+// writes it in place. Root ignores folder permissions, so the writes run in a
+// child process as an ordinary user, for whom the temporary file cannot be made.
+TEST(PlatformWrite, InPlaceOnlyWhenTheFolderRefusesTheTemporaryFile) {
+    TempFolder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
+    const fs::path folder = tmp / "locked";
+    write_text(folder / "settings.json", "the old settings, longer than the new");
+    write_text(folder / "protected.json", "protected");
+    ASSERT_EQ(::chmod((folder / "settings.json").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((folder / "protected.json").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        const fs::path path = folder / "settings.json";
+        // A song file keeps the all-or-nothing write: it fails and stays whole.
+        if (platform::write_file_atomically(path, "new", WriteMode::Replace) != EACCES)
+            ::_exit(101);
+        if (platform::write_file_atomically(path, "new", WriteMode::ReplaceInPlaceIfNeeded) != 0)
+            ::_exit(102);
+        // Neither a read-only file nor a missing one can be written.
+        if (platform::write_file_atomically(folder / "protected.json", "new",
+                                            WriteMode::ReplaceInPlaceIfNeeded) != EACCES)
+            ::_exit(103);
+        if (platform::write_file_atomically(folder / "missing.json", "new",
+                                            WriteMode::ReplaceInPlaceIfNeeded) != EACCES)
+            ::_exit(104);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(folder / "settings.json"), "new");  // cut to the new length
+    EXPECT_EQ(read_text(folder / "protected.json"), "protected");
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"protected.json", "settings.json"}));
 }
 
 TEST(PlatformWrite, FailsOnAFolderOrAMissingFolder) {

@@ -537,7 +537,7 @@ TEST(SongFileReader, JsonErrorsTellWhere) {
     EXPECT_TRUE(bars.error().ends_with(" at line 2 column 66")) << bars.error();
 }
 
-TEST(SongFileReader, SongFileKeepsEverySectionAndTheKit) {
+TEST(SongFileReader, SongFileKeepsTheUsedSectionsAndTheKit) {
     const auto file = song_file_from_json(
         replaced(BASE, "\"swing\": 50", R"("swing": 50, "kit": "Brushes", "tracks": null)"));
     ASSERT_TRUE(file) << file.error();
@@ -548,5 +548,118 @@ TEST(SongFileReader, SongFileKeepsEverySectionAndTheKit) {
         replaced(BASE, R"([{"type": "verse", "name": "", "bars": 4, "steps": {"kick": "x..."}}])",
                  sections_text(30)));
     ASSERT_TRUE(many) << many.error();
-    EXPECT_EQ(many->sections.size(), 30u);
+    // Sections after the 24th are read (a bad one rejects the file) but not kept.
+    EXPECT_EQ(many->sections.size(), 24u);
+}
+
+// ---- Keeping only what the reader uses ---------------------------------------------
+
+namespace {
+
+// What a reader uses of a SongFile, as one text: the first 24 sections and the
+// "tracks" and "steps" entries under track ids.
+std::string used_parts(const SongFile& f) {
+    std::string out = f.format + "|" + std::to_string(f.version) + "|" + f.name + "|" +
+                      std::to_string(f.tempo) + "|" + std::to_string(f.swing) + "|" +
+                      (f.kit ? "kit " + *f.kit : "no kit") + "|";
+    if (f.tracks) {
+        for (const auto& [id, t] : *f.tracks) {
+            if (!track_index(id)) continue;
+            out += id + "=" + t.sound + "," + std::to_string(t.volume) + (t.mute ? "M" : "") +
+                   (t.solo ? "S" : "") + ";";
+        }
+    } else {
+        out += "no tracks";
+    }
+    for (std::size_t i = 0; i < std::min(f.sections.size(), MAX_SECTIONS); ++i) {
+        const SectionFile& s = f.sections[i];
+        out += "|" + s.type + "," + s.name + "," + std::to_string(s.bars);
+        for (const auto& [id, pattern] : s.steps)
+            if (track_index(id)) out += "," + id + "=" + pattern;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Parsing keeps only what the reader uses, yet every text gives the result and
+// the error text (message and place) of reading the whole tree.
+TEST(SongFileReader, KeepingLessGivesTheWholeTreesResults) {
+    const std::string cowbell_bad = R"("cowbell": {"sound": "Low"})";
+    const std::string sections_30 = sections_text(30);
+    auto with_section = [](std::size_t at, const std::string& section) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < 30; ++i) {
+            if (i) out += ", ";
+            out += i == at ? section : R"({"type": "fill", "bars": 2, "steps": {"kick": "x"}})";
+        }
+        return out + "]";
+    };
+    const std::string one_section =
+        R"([{"type": "verse", "name": "", "bars": 4, "steps": {"kick": "x..."}}])";
+    auto sections = [&](const std::string& list) { return replaced(BASE, one_section, list); };
+    auto tracks = [&](const std::string& map) {
+        return replaced(BASE, "\"swing\": 50", "\"swing\": 50, \"tracks\": " + map);
+    };
+    std::string zeros = "[";
+    for (int i = 0; i < 5000; ++i) zeros += i ? ",0" : "0";
+    zeros += "]";
+
+    const std::vector<std::string> texts = {
+        BASE,
+        DEMO_SONG_FILE,
+        zeros,
+        replaced(BASE, "\"version\": 2",
+                 R"("version": 2, "extra": {"a": [1, [2, {"b": null}]], "c": "\u00e9\n"})"),
+        replaced(BASE, "\"tempo\": 120", R"("tempo": 120, "x": 1, "tempo": 130)"),
+        replaced(BASE, "\"tempo\": 120", R"("tempo": 120, "tempo": 130, "x": [1 2])"),
+        replaced(BASE, "\"name\": \"T\"", R"("name": [1, 2, {"a": 3}])"),
+        R"(["pulsewick-song", 2, "A", 120, 50, null, null, [["verse", "", 4, {}]]])",
+        R"(["pulsewick-song", 2, "A", 120, 50, null, null, [["verse", "", 4, {}]], 9])",
+        R"(["pulsewick-song", 2, "A", 120, 50, null, null, [["verse", "", 4, {}, 1]]])",
+        sections(sections_30),
+        sections(with_section(24, R"({"type": "nope", "bars": 1})")),
+        sections(with_section(24, R"({"type": "fill"})")),
+        sections(with_section(25, R"(["fill", "", 1, {}, 5])")),
+        sections(with_section(25, R"({"type": "fill", "bars": 1, "bars": 2})")),
+        sections(with_section(27, R"({"type": "fill", "bars": 1, "steps": {"cowbell": 1}})")),
+        sections(with_section(3, R"({"type": "fill", "bars": "many"})")),
+        replaced(sections(with_section(24, R"({"type": "fill"})")), "\"tempo\": 120",
+                 "\"tempo\": \"fast\""),
+        sections(R"({"type": "verse"})"),
+        sections("[]"),
+        tracks("null"),
+        tracks("[]"),
+        tracks("{}"),
+        tracks(R"({"kick": ["Loud", 90], "cowbell": ["More", 1], "kick": ["Soft", 10, true]})"),
+        tracks("{" + cowbell_bad + R"(, "kick": {"sound": "Loud"}})"),
+        tracks(R"({"kick": {"sound": "Loud"}, "kick": ["Loud", 90]})"),
+        tracks(R"({"kick": ["Loud", 90, false, false, 1]})"),
+        tracks(R"({"kick": ["Loud", 90], "ride": ["Ride", 300]})"),
+        replaced(tracks("{" + cowbell_bad + "}"), "\"tempo\": 120", "\"tempo\": -1"),
+        replaced(BASE, R"({"kick": "x..."})", R"({"kick": 3, "kick": "x"})"),
+        replaced(BASE, R"({"kick": "x..."})",
+                 R"({"kick": "x", "tom": "x", "kick": "X", "a": "b"})"),
+        replaced(BASE, R"({"kick": "x..."})", R"({"cowbell": [], "kick": 3})"),
+        replaced(BASE, "\"version\": 2",
+                 "\"version\": 2, \"deep\": " + std::string(126, '[') + std::string(126, ']')),
+        replaced(BASE, "\"version\": 2",
+                 "\"version\": 2, \"deep\": " + std::string(127, '[') + std::string(127, ']')),
+        replaced(BASE, "\"version\": 2", "\"version\": \"2\", \"bad\": [1,]"),
+        R"({"format": "pulsewick-kit", "name": "K", "tracks": {}})",
+    };
+    for (const std::string& text : texts) {
+        const auto kept = song_file_from_json(text);
+        const auto whole = strict_json::read_document(text, song_file_from_value);
+        ASSERT_EQ(kept.ok(), whole.ok()) << text << "\n" << (kept ? whole.error() : kept.error());
+        if (!kept) {
+            EXPECT_EQ(kept.error(), whole.error()) << text;
+            continue;
+        }
+        EXPECT_EQ(used_parts(*kept), used_parts(*whole)) << text;
+        EXPECT_LE(kept->sections.size(), MAX_SECTIONS);
+        if (kept->tracks) {
+            for (const auto& entry : *kept->tracks) EXPECT_TRUE(track_index(entry.first));
+        }
+    }
 }

@@ -162,6 +162,49 @@ TEST_F(HeadlessFrame, SystemFacesLoadThroughTheSystem) {
     end_frame();
 }
 
+// A size with a fraction is baked at that size: the toolkit's builder alone would render
+// 12.5 at 12, and its text would measure (and draw) as wide as at 12.
+TEST_F(HeadlessFrame, SizesWithAFractionAreBakedAtTheirSize) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const std::string_view text = "Click a step to add a hit. Space plays and stops.";
+    const FontStyle styles[] = {FontStyle::Regular, FontStyle::Bold, FontStyle::Mono};
+    for (FontStyle style : styles)
+        for (float size : {10.0f, 10.5f, 11.0f, 11.5f, 12.0f, 12.5f, 13.0f})
+            text_width(fonts, text, style, size);  // asks for every size
+    fonts.update_atlas();
+    for (FontStyle style : styles) {
+        for (float size : {10.5f, 11.5f, 12.5f}) {
+            const ImFont* f = fonts.font(style, size);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->FontSize, size);
+            const float below = text_width(fonts, text, style, size - 0.5f);
+            const float at = text_width(fonts, text, style, size);
+            const float above = text_width(fonts, text, style, size + 0.5f);
+            // Widths never shrink with the size; proportional text grows with each half pixel
+            // (a monospaced face's whole-pixel advance may stay the same).
+            EXPECT_GE(at, below) << static_cast<int>(style) << " " << size;
+            EXPECT_LE(at, above) << static_cast<int>(style) << " " << size;
+            if (style != FontStyle::Mono) {
+                EXPECT_GT(at, below) << static_cast<int>(style) << " " << size;
+            }
+            const ImFontGlyph* h = f->FindGlyphNoFallback('H');
+            ASSERT_NE(h, nullptr);
+            EXPECT_GT(h->X1 - h->X0, 0.0f);
+            EXPECT_GT(h->Y1, h->Y0);
+        }
+    }
+    // The atlas holds the glyphs' pixels: some texel of the H of 12.5 is inked.
+    const ImFontGlyph* h = fonts.font(FontStyle::Regular, 12.5f)->FindGlyphNoFallback('H');
+    unsigned char* pixels = nullptr;
+    int w = 0, hgt = 0;
+    atlas().GetTexDataAsAlpha8(&pixels, &w, &hgt);
+    int inked = 0;
+    for (int y = static_cast<int>(h->V0 * hgt); y < static_cast<int>(h->V1 * hgt); ++y)
+        for (int x = static_cast<int>(h->U0 * w); x < static_cast<int>(h->U1 * w); ++x)
+            inked += pixels[y * w + x] > 128;
+    EXPECT_GT(inked, 10);
+}
+
 TEST_F(HeadlessFrame, PaintTextEmitsOneQuadPerVisibleGlyph) {
     install_fonts(fonts, atlas(), 1.0f);
     const Painter p = begin_frame();

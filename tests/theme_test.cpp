@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "ui/fonts.h"
 #include "ui/ui_input.h"
@@ -308,6 +309,92 @@ TEST(Slider, WheelStepsOncePerFrameWhenHovered) {
     r = slider_input(hovered, in, SLIDER, 1.0f, 0.5f);
     EXPECT_FLOAT_EQ(r.value, 0.48f);
     EXPECT_FALSE(slider_input({}, in, SLIDER, 1.0f, 0.5f).changed);  // not hovered
+}
+
+// Only the primary button drags: another button held on the slider changes nothing.
+TEST(Slider, OtherButtonsDoNotDrag) {
+    UiInput in;
+    const Response held{false, true, true, false};
+    in.pointer = Point{155, 80};
+    for (std::size_t b : {SECONDARY_BUTTON, MIDDLE_BUTTON}) {
+        in = UiInput{};
+        in.pointer = Point{155, 80};
+        in.pressed[b] = true;
+        in.down[b] = true;
+        const SliderResult r = slider_input(held, in, SLIDER, 1.0f, 0.2f);
+        EXPECT_FALSE(r.changed || r.pressed) << b;
+    }
+}
+
+// The second press of a maybe-double click neither starts a gesture nor moves the knob;
+// dragging on from it moves the knob within the first press's gesture.
+TEST(Slider, ASecondPressWaitsForTheDoubleClick) {
+    UiInput in;
+    const Response held{false, true, true, false};
+    in.pointer = Point{155, 80};
+    in.pressed[PRIMARY_BUTTON] = in.down[PRIMARY_BUTTON] = true;
+    SliderResult r = slider_input(held, in, SLIDER, 1.0f, 0.2f, true);
+    EXPECT_FALSE(r.changed || r.pressed);
+    in.pressed[PRIMARY_BUTTON] = false;
+    r = slider_input(held, in, SLIDER, 1.0f, 0.2f, true);
+    EXPECT_TRUE(r.changed);
+    EXPECT_FALSE(r.pressed);
+    EXPECT_FLOAT_EQ(r.value, 0.5f);
+}
+
+// Taken on the knob, the value stays and the knob keeps the pointer's place on it.
+TEST(Slider, APressOnTheKnobKeepsTheValue) {
+    UiInput in;
+    const Response held{false, true, true, false};
+    in.pointer = Point{128.3f, 80};  // the knob at 0.2 spans 120..130, centre 125
+    in.pressed[PRIMARY_BUTTON] = in.down[PRIMARY_BUTTON] = true;
+    float grab = 0.0f;
+    SliderResult r = slider_input(held, in, SLIDER, 1.0f, 0.2f, false, SLIDER_WHEEL_STEP, &grab);
+    EXPECT_TRUE(r.pressed && r.changed);
+    EXPECT_FLOAT_EQ(r.value, 0.2f);
+    EXPECT_NEAR(grab, 3.3f, 1e-4f);
+    in.pressed[PRIMARY_BUTTON] = false;
+    in.pointer = Point{138.3f, 80};
+    r = slider_input(held, in, SLIDER, 1.0f, 0.2f, false, SLIDER_WHEEL_STEP, &grab);
+    EXPECT_FLOAT_EQ(r.value, 0.3f);
+    // A press on the track away from the knob centres it under the pointer.
+    in.pressed[PRIMARY_BUTTON] = true;
+    in.pointer = Point{155, 80};
+    r = slider_input(held, in, SLIDER, 1.0f, 0.2f, false, SLIDER_WHEEL_STEP, &grab);
+    EXPECT_FLOAT_EQ(r.value, 0.5f);
+    EXPECT_EQ(grab, 0.0f);
+}
+
+// A wheel notch at either end moves nothing and starts no edit; the step is the caller's.
+TEST(Slider, WheelAtTheEndsStartsNoEdit) {
+    UiInput in;
+    in.pointer = Point{155, 80};
+    const Response hovered{false, true, false, false};
+    in.wheel = 1.0f;
+    SliderResult r = slider_input(hovered, in, SLIDER, 1.0f, 1.0f);
+    EXPECT_FALSE(r.pressed);
+    EXPECT_EQ(r.value, 1.0f);
+    in.wheel = -1.0f;
+    EXPECT_FALSE(slider_input(hovered, in, SLIDER, 1.0f, 0.0f).pressed);
+    r = slider_input(hovered, in, SLIDER, 1.0f, 0.52f, false, 0.04f);
+    EXPECT_TRUE(r.pressed);
+    EXPECT_FLOAT_EQ(r.value, 0.48f);
+    r = slider_input(hovered, in, SLIDER, 1.0f, std::nanf(""));
+    EXPECT_EQ(r.value, 0.0f);
+}
+
+TEST(SliderUnits, ClampBeforeConverting) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::tuple<float, float, std::uint8_t, std::uint8_t> cases[] = {
+        {0.5f, 25.0f, 25, 13},     {0.52f, 25.0f, 25, 13},
+        {1.0f, 25.0f, 25, 25},     {7.0f, 25.0f, 25, 25},
+        {-3.0f, 25.0f, 25, 0},     {std::nanf(""), 25.0f, 25, 0},
+        {inf, 100.0f, 255, 255},   {-inf, 100.0f, 255, 0},
+        {0.625f, 100.0f, 255, 63},  // halves round away from zero
+        {1e30f, 100.0f, 255, 255},
+    };
+    for (const auto& [value, units, limit, expected] : cases)
+        EXPECT_EQ(slider_units(value, units, limit), expected) << value;
 }
 
 TEST(Slider, Shapes) {

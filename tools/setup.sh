@@ -15,6 +15,8 @@ PACKAGES=(
   # fonts and headless display for the window tests
   fonts-inter fonts-jetbrains-mono fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  # a private sound server for the dropout test
+  pulseaudio pulseaudio-utils
   # the Windows leg (tools/test_windows.sh): cross compiler, Wine, GoogleTest's sources
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 googletest
 )

@@ -391,6 +391,8 @@ void write_output(Engine& engine, Sample* out, std::size_t samples, std::size_t 
             for (std::size_t f = 0; f < frames; ++f) {
                 dst[f] = convert((scratch[2 * f] + scratch[2 * f + 1]) * 0.5f);
             }
+        } else if (c == 2) {  // the usual case, one flat loop the compiler vectorizes
+            for (std::size_t i = 0; i < 2 * frames; ++i) dst[i] = convert(scratch[i]);
         } else {
             for (std::size_t f = 0; f < frames; ++f) {
                 Sample* frame = dst + f * c;

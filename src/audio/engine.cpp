@@ -311,7 +311,7 @@ void Engine::render(float* buffer, std::size_t n) noexcept {  // audio thread
         if (playing) segment = run_clock(segment);
         float* out = buffer + 2 * done;
         render_click(out, segment);
-        mix_voices(out, segment);
+        if (bank) mixer(voices, *bank, out, segment);
         if (playing) {
             if (phase == SequencerPhase::Steps) {
                 step_timer += static_cast<double>(segment);
@@ -346,6 +346,7 @@ void Engine::apply(const EngineCommand& c) noexcept {  // audio thread
             bar = 0;
             step = 0;
             step_timer = 0.0;
+            step_length = 0.0;  // fixed by the clock, after every command of this call
             playing = true;
             status->queued_section.store(-1);
             status->song_ended.store(0);
@@ -447,20 +448,26 @@ bool Engine::track_audible(std::size_t track) const noexcept {  // audio thread
 
 std::size_t Engine::run_clock(std::size_t segment) noexcept {  // audio thread
     while (playing) {
-        const double tempo = static_cast<double>(clamped_tempo(song->tempo));
         switch (phase) {
             case SequencerPhase::Steps: {
-                const double step_length = sample_rate * 15.0 / tempo;
-                const double delay =
-                    step % 2 == 1 ? static_cast<double>(swing_fraction(song->swing)) * step_length
-                                  : 0.0;
-                if (!step_fired && step_timer >= delay) {
+                // A step keeps the length and swing delay it started with: a new tempo or
+                // swing acts from the next step, and time spent is never measured against
+                // another step's length (which would skip or repeat steps).
+                if (!(step_length > 0.0)) {
+                    const double tempo = static_cast<double>(clamped_tempo(song->tempo));
+                    step_length = sample_rate * 15.0 / tempo;
+                    step_delay = step % 2 == 1 ? static_cast<double>(swing_fraction(song->swing)) *
+                                                     step_length
+                                               : 0.0;
+                }
+                if (!step_fired && step_timer >= step_delay) {
                     fire_step();
                     step_fired = true;
                     continue;
                 }
                 if (step_timer >= step_length) {
                     step_timer -= step_length;
+                    step_length = 0.0;
                     step_fired = false;
                     if (++step >= STEP_COUNT) {
                         step = 0;
@@ -468,30 +475,32 @@ std::size_t Engine::run_clock(std::size_t segment) noexcept {  // audio thread
                     }
                     continue;
                 }
-                const double ahead = (step_fired ? step_length : delay) - step_timer;
+                const double ahead = (step_fired ? step_length : step_delay) - step_timer;
                 return std::min<std::size_t>(segment,
                                              std::max<std::uint64_t>(1, ceil_frames(ahead)));
             }
             case SequencerPhase::CountInClick:
                 start_click();
+                // The beat, like a step, keeps the tempo it started with.
+                beat_length = sample_rate * 60.0 / static_cast<double>(clamped_tempo(song->tempo));
                 phase = SequencerPhase::CountInWait;
                 continue;
             case SequencerPhase::CountInWait: {
-                const double beat = sample_rate * 60.0 / tempo;
-                if (click_timer >= beat) {
-                    click_timer -= beat;
+                if (click_timer >= beat_length) {
+                    click_timer -= beat_length;
                     ++clicks_done;
                     if (clicks_done < clicks_total) {
                         phase = SequencerPhase::CountInClick;
                     } else {
                         phase = SequencerPhase::Steps;
                         step_timer = click_timer;
+                        step_length = 0.0;
                         step_fired = false;
                     }
                     continue;
                 }
                 return std::min<std::size_t>(
-                    segment, std::max<std::uint64_t>(1, ceil_frames(beat - click_timer)));
+                    segment, std::max<std::uint64_t>(1, ceil_frames(beat_length - click_timer)));
             }
         }
     }
@@ -607,8 +616,84 @@ std::size_t oldest_voice(const std::array<Voice, VOICE_COUNT>& voices) noexcept 
     return oldest;
 }
 
-void Engine::mix_voices(float* out, std::size_t frames) noexcept {  // audio thread
-    if (!bank) return;
+namespace {
+
+// The voice kernels: each adds k voices of constant gain to n floats of the output. Every
+// output sample takes the voices one after another in the order given, exactly the
+// additions of one pass per voice, but the output is loaded and stored once per k voices.
+// Sources may share a sample (they are only read); they never overlap the output.
+void add_voices(float* __restrict dst, std::size_t n, const float* __restrict s0,
+                float g0) noexcept {  // audio thread
+    for (std::size_t i = 0; i < n; ++i) dst[i] += s0[i] * g0;
+}
+
+void add_voices(float* __restrict dst, std::size_t n, const float* __restrict s0, float g0,
+                const float* __restrict s1, float g1) noexcept {  // audio thread
+    for (std::size_t i = 0; i < n; ++i) {
+        float acc = dst[i];
+        acc += s0[i] * g0;
+        acc += s1[i] * g1;
+        dst[i] = acc;
+    }
+}
+
+void add_voices(float* __restrict dst, std::size_t n, const float* __restrict s0, float g0,
+                const float* __restrict s1, float g1, const float* __restrict s2, float g2,
+                const float* __restrict s3, float g3) noexcept {  // audio thread
+    for (std::size_t i = 0; i < n; ++i) {
+        float acc = dst[i];
+        acc += s0[i] * g0;
+        acc += s1[i] * g1;
+        acc += s2[i] * g2;
+        acc += s3[i] * g3;
+        dst[i] = acc;
+    }
+}
+
+void add_voices(float* __restrict dst, std::size_t n, const float* __restrict s0, float g0,
+                const float* __restrict s1, float g1, const float* __restrict s2, float g2,
+                const float* __restrict s3, float g3, const float* __restrict s4, float g4,
+                const float* __restrict s5, float g5, const float* __restrict s6, float g6,
+                const float* __restrict s7, float g7) noexcept {  // audio thread
+    for (std::size_t i = 0; i < n; ++i) {
+        float acc = dst[i];
+        acc += s0[i] * g0;
+        acc += s1[i] * g1;
+        acc += s2[i] * g2;
+        acc += s3[i] * g3;
+        acc += s4[i] * g4;
+        acc += s5[i] * g5;
+        acc += s6[i] * g6;
+        acc += s7[i] * g7;
+        dst[i] = acc;
+    }
+}
+
+// Adds the voices of `src` / `gain` (in order) in passes of eight, four, two and one.
+void add_voice_run(float* dst, std::size_t n, const float* const* src, const float* gain,
+                   std::size_t count) noexcept {  // audio thread
+    std::size_t k = 0;
+    for (; count - k >= 8; k += 8) {
+        add_voices(dst, n, src[k], gain[k], src[k + 1], gain[k + 1], src[k + 2], gain[k + 2],
+                   src[k + 3], gain[k + 3], src[k + 4], gain[k + 4], src[k + 5], gain[k + 5],
+                   src[k + 6], gain[k + 6], src[k + 7], gain[k + 7]);
+    }
+    if (count - k >= 4) {
+        add_voices(dst, n, src[k], gain[k], src[k + 1], gain[k + 1], src[k + 2], gain[k + 2],
+                   src[k + 3], gain[k + 3]);
+        k += 4;
+    }
+    if (count - k >= 2) {
+        add_voices(dst, n, src[k], gain[k], src[k + 1], gain[k + 1]);
+        k += 2;
+    }
+    if (count - k == 1) add_voices(dst, n, src[k], gain[k]);
+}
+
+}  // namespace
+
+void mix_voices(std::array<Voice, VOICE_COUNT>& voices, const SampleBank& bank, float* out,
+                std::size_t frames) noexcept {  // audio thread
     // What each voice plays in this segment; 0 frames for idle voices.
     std::array<std::size_t, VOICE_COUNT> length{};
     std::array<bool, VOICE_COUNT> ends{};  // the sample ends within the segment
@@ -616,26 +701,40 @@ void Engine::mix_voices(float* out, std::size_t frames) noexcept {  // audio thr
     for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
         const Voice& voice = voices[v];
         if (!voice.active) continue;
-        const std::uint64_t sample_frames = bank->samples[voice.sample].size() / 2;
+        const std::uint64_t sample_frames = bank.samples[voice.sample].size() / 2;
         const std::uint64_t available =
             sample_frames > voice.position ? sample_frames - voice.position : 0;
         length[v] = static_cast<std::size_t>(std::min<std::uint64_t>(available, frames));
         ends[v] = available <= frames;
         gain[v] = voice.gain;
     }
-    // Blocks small enough to keep the output in the first-level cache while every voice
-    // adds to it; each output sample still gets its voices in index order.
+    // Blocks small enough to keep the output in the first-level cache while the voices add
+    // to it. Within a block, runs of voices that play the whole block at a constant gain go
+    // through the kernels together; a decaying voice or one that ends in the block gets a
+    // pass of its own between them. Each output sample still gets its voices in index order.
     constexpr std::size_t BLOCK = 256;
+    std::array<const float*, VOICE_COUNT> run_src{};
+    std::array<float, VOICE_COUNT> run_gain{};
     for (std::size_t start = 0; start < frames; start += BLOCK) {
+        const std::size_t block = std::min(BLOCK, frames - start);
+        float* dst = out + 2 * start;
+        std::size_t run = 0;
         for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
             if (length[v] <= start) continue;
             const Voice& voice = voices[v];
             const std::size_t count = std::min(BLOCK, length[v] - start);
-            const float* src = bank->samples[voice.sample].data() + 2 * (voice.position + start);
-            float* dst = out + 2 * start;
+            const float* src = bank.samples[voice.sample].data() + 2 * (voice.position + start);
+            if (voice.decay == 1.0f && count == block) {
+                run_src[run] = src;
+                run_gain[run] = gain[v];
+                ++run;
+                continue;
+            }
+            add_voice_run(dst, 2 * block, run_src.data(), run_gain.data(), run);
+            run = 0;
             float g = gain[v];
             if (voice.decay == 1.0f) {
-                for (std::size_t i = 0; i < 2 * count; ++i) dst[i] += src[i] * g;
+                add_voices(dst, 2 * count, src, g);
             } else {
                 const float decay = voice.decay;
                 for (std::size_t i = 0; i < count; ++i) {
@@ -646,6 +745,7 @@ void Engine::mix_voices(float* out, std::size_t frames) noexcept {  // audio thr
                 gain[v] = g;
             }
         }
+        add_voice_run(dst, 2 * block, run_src.data(), run_gain.data(), run);
     }
     for (std::size_t v = 0; v < VOICE_COUNT; ++v) {
         Voice& voice = voices[v];

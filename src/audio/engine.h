@@ -290,6 +290,15 @@ struct Voice {
 // Index of the voice with the smallest stamp; the first of equal stamps wins.
 std::size_t oldest_voice(const std::array<Voice, VOICE_COUNT>& voices) noexcept;
 
+// Mixes the active voices into `frames` stereo frames of `out` and moves them on: every
+// output sample gets s x gain of each voice added in voice index order (f32, no fused
+// multiply-add), a decaying voice's gain shrinks after every frame, and a voice stops when
+// its sample ends or its gain falls below 0.0001.
+void mix_voices(std::array<Voice, VOICE_COUNT>& voices, const SampleBank& bank, float* out,
+                std::size_t frames) noexcept;  // audio thread
+using VoiceMixer = void (*)(std::array<Voice, VOICE_COUNT>&, const SampleBank&, float*,
+                            std::size_t) noexcept;
+
 enum class SequencerPhase : std::uint8_t { CountInClick = 0, CountInWait = 1, Steps = 2 };
 
 // The whole state of the audio thread. Built on the user-interface thread, then owned by
@@ -310,6 +319,7 @@ struct Engine {
     std::optional<std::uint64_t> pending_jump;
     std::vector<float> scratch;  // SCRATCH_SAMPLES floats for the sample writers
     std::array<Voice, VOICE_COUNT> voices{};
+    VoiceMixer mixer = mix_voices;  // the mixing step; tests compare it with a reference
     std::uint64_t clicks_done = 0;
     std::uint64_t clicks_total = 0;
     double click_timer = 0.0;
@@ -325,6 +335,11 @@ struct Engine {
     std::uint64_t bar = 0;
     std::uint64_t step = 0;
     double step_timer = 0.0;
+    // Length and swing delay of the current step in frames, fixed when the step starts;
+    // 0 = the step has not started yet (the clock fixes them from the song then).
+    double step_length = 0.0;
+    double step_delay = 0.0;
+    double beat_length = 0.0;  // of the current count-in beat, fixed at its click
     std::uint64_t click_frames_left = 0;
     double click_phase = 0.0;
     double click_phase_step = 0.0;
@@ -357,7 +372,6 @@ struct Engine {
     void end_bar() noexcept;                                        // audio thread
     void start_click() noexcept;                                    // audio thread
     void render_click(float* out, std::size_t frames) noexcept;     // audio thread
-    void mix_voices(float* out, std::size_t frames) noexcept;       // audio thread
     void master_stage(float* buffer, std::size_t frames) noexcept;  // audio thread
     bool track_audible(std::size_t track) const noexcept;           // audio thread
 };

@@ -1,4 +1,5 @@
-// Decoding of the embedded WAV samples into a SampleBank, on the kit-loading thread.
+// Decoding of the embedded WAV samples into a SampleBank, on the kit-loading thread and the
+// helper threads it starts for the duration of the load.
 // Built with -ffp-contract=off: the trim threshold and the fade gains are f32 products
 // that must round the same way everywhere.
 #include "audio/kitdata.h"
@@ -7,9 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <variant>
 
 #include "audio/resample.h"
 
@@ -211,30 +215,126 @@ std::variant<std::size_t, std::string> find_sample(std::string_view name,
     return "the kit has no file " + std::string(name);
 }
 
+namespace {
+
+constexpr std::size_t MAX_LOADING_THREADS = 4;  // the loading thread and its helpers
+
+// The samples' conversion shared by the loading thread and its helpers: each takes the next
+// sample of the table, decodes it and converts it to the device rate. The outcome is that of
+// converting them one after the other: the first error in table order wins, and every
+// sample before it is finished. The progress counter counts the samples finished in table
+// order, so it never runs ahead of an error.
+class ParallelConversion {
+  public:
+    ParallelConversion(std::span<const KitSample> samples, std::uint32_t device_rate,
+                       KitProgress& progress)
+        : samples_(samples),
+          device_rate_(device_rate),
+          progress_(progress),
+          out_(samples.size()),
+          done_(samples.size(), false) {}
+
+    // The body of every thread, the loading thread's own included.
+    void work() noexcept {
+        DecodedWav wav;  // one buffer per thread: fresh memory is costly to touch
+        std::optional<Resampler> resampler;
+        for (;;) {
+            const std::size_t i = next_.fetch_add(1);
+            if (i >= samples_.size() || i > first_failure_.load()) return;
+            try {
+                if (auto error = decode_wav_into(samples_[i].wav, wav)) {
+                    fail(i, std::string(samples_[i].name) + ": " + *error, nullptr);
+                    continue;
+                }
+                if (wav.sample_rate == device_rate_ || wav.frames.empty()) {
+                    out_[i].assign(wav.frames.begin(), wav.frames.end());
+                } else {
+                    if (!resampler || resampler->rate_in() != wav.sample_rate) {
+                        resampler.emplace(wav.sample_rate, device_rate_);
+                    }
+                    out_[i] = resampler->convert(wav.frames);
+                }
+            } catch (...) {
+                fail(i, {}, std::current_exception());
+                continue;
+            }
+            finish(i);
+        }
+    }
+
+    // The converted samples in table order, or the first error; rethrows a failure (out of
+    // memory) that came first.
+    std::variant<std::vector<std::vector<float>>, std::string> result() {
+        if (failure_) std::rethrow_exception(failure_);
+        if (first_failure_.load() < samples_.size()) return std::move(error_);
+        return std::move(out_);
+    }
+
+  private:
+    void fail(std::size_t i, std::string error, std::exception_ptr failure) noexcept {
+        std::lock_guard lock(mutex_);
+        if (i >= first_failure_.load()) return;
+        first_failure_ = i;
+        error_ = std::move(error);
+        failure_ = failure;
+    }
+
+    void finish(std::size_t i) noexcept {
+        std::lock_guard lock(mutex_);
+        done_[i] = true;
+        while (counted_ < done_.size() && done_[counted_]) {
+            ++counted_;
+            progress_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    std::span<const KitSample> samples_;
+    std::uint32_t device_rate_;
+    KitProgress& progress_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<std::size_t> first_failure_{SIZE_MAX};  // table index of the first failure
+    std::vector<std::vector<float>> out_;               // each written by one thread only
+    std::mutex mutex_;                                  // guards what follows
+    std::vector<bool> done_;
+    std::size_t counted_ = 0;
+    std::string error_;
+    std::exception_ptr failure_;
+};
+
+// Helper threads besides the loading thread: one per further core, at most three (the
+// program's other threads keep a core while the kit loads at start-up), and none
+// where the system cannot start one.
+std::vector<std::thread> start_helpers(std::size_t wanted, ParallelConversion& conversion) {
+    std::vector<std::thread> helpers;
+    try {
+        helpers.reserve(wanted);
+        for (std::size_t k = 0; k < wanted; ++k)
+            helpers.emplace_back([&conversion] { conversion.work(); });
+    } catch (...) {
+        // Fewer helpers (or none): the loading thread converts the rest itself.
+    }
+    return helpers;
+}
+
+}  // namespace
+
 KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
                        std::span<const KitSample> samples) {
     // A rate of 0 would divide by zero in the resampler.
     if (device_rate == 0) return std::string(NO_DEVICE_RATE);
 
-    SampleBank bank;
-    bank.samples.reserve(samples.size());
-    DecodedWav wav;  // one buffer for every sample: fresh memory is costly to touch
-    std::optional<Resampler> resampler;
-    for (const KitSample& sample : samples) {
-        if (auto error = decode_wav_into(sample.wav, wav)) {
-            return std::string(sample.name) + ": " + *error;
-        }
-        if (wav.sample_rate == device_rate || wav.frames.empty()) {
-            bank.samples.emplace_back(wav.frames.begin(), wav.frames.end());
-        } else {
-            if (!resampler || resampler->rate_in() != wav.sample_rate) {
-                resampler.emplace(wav.sample_rate, device_rate);
-            }
-            bank.samples.push_back(resampler->convert(wav.frames));
-        }
-        progress.fetch_add(1, std::memory_order_relaxed);
-    }
+    ParallelConversion conversion(samples, device_rate, progress);
+    const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const std::size_t threads =
+        std::min({cores, MAX_LOADING_THREADS, std::max(samples.size(), std::size_t{1})});
+    std::vector<std::thread> helpers = start_helpers(threads - 1, conversion);
+    conversion.work();
+    for (std::thread& helper : helpers) helper.join();
+    auto converted = conversion.result();
+    if (auto* error = std::get_if<std::string>(&converted)) return std::move(*error);
 
+    SampleBank bank;
+    bank.samples = std::get<std::vector<std::vector<float>>>(std::move(converted));
     bank.tracks.reserve(KIT_TRACKS.size());
     for (const KitTrack& track : KIT_TRACKS) {
         std::vector<std::vector<std::size_t>>& sounds = bank.tracks.emplace_back();

@@ -1,5 +1,6 @@
 // The built-in kit's samples and their decoding into a SampleBank.
-// Threads: load_kit and run_kit_loader run on the kit-loading thread; a finished
+// Threads: load_kit and run_kit_loader run on the kit-loading thread (load_kit converts the
+// samples on helper threads too, joined before it returns); a finished
 // SampleBank is immutable and read by any number of engines through shared handles.
 #pragma once
 

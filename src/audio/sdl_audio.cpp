@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -83,6 +85,44 @@ const char* open_name(const BackendDevice& device) {
     return device.index == SDL_DEFAULT_DEVICE ? nullptr : device.id.c_str();
 }
 
+// SDL's PulseAudio driver asks the server for a total latency of one callback buffer (10.9 ms
+// for 480 frames at 44100 Hz), which leaves the server a few milliseconds of sound in hand:
+// a callback that runs a little late on a busy desktop is heard as a gap of silence. libpulse
+// takes a stream's target latency from PULSE_LATENCY_MSEC when that is set, so while a stream
+// opens on that driver it is set to PULSE_BUFFERS callback buffers. The callbacks keep the
+// chosen size (the engine still takes commands every buffer), the server holds enough sound
+// to ride out a late callback, and a key still sounds within about five buffers (under 50 ms
+// at 480 frames). A latency the user set in the environment is left alone. Only the
+// user-interface thread changes the variable, around the one call that reads it.
+constexpr std::uint64_t PULSE_BUFFERS = 4;
+
+class PulseLatency {
+  public:
+    explicit PulseLatency(const SDL_AudioSpec& want) {
+#ifndef _WIN32
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (!driver || std::string_view(driver) != "pulseaudio" || want.samples == 0 ||
+            want.freq <= 0 || std::getenv(NAME)) {
+            return;
+        }
+        const std::uint64_t rate = static_cast<std::uint64_t>(want.freq);
+        const std::uint64_t ms = (PULSE_BUFFERS * want.samples * 1000 + rate - 1) / rate;
+        set_ = setenv(NAME, std::to_string(ms).c_str(), 1) == 0;
+#endif
+    }
+    ~PulseLatency() {
+#ifndef _WIN32
+        if (set_) unsetenv(NAME);
+#endif
+    }
+    PulseLatency(const PulseLatency&) = delete;
+    PulseLatency& operator=(const PulseLatency&) = delete;
+
+  private:
+    static constexpr const char* NAME = "PULSE_LATENCY_MSEC";
+    bool set_ = false;
+};
+
 class SdlStream final : public AudioStream {
   public:
     SdlStream(std::unique_ptr<OutputCallbacks> callbacks, std::size_t sample_bytes)
@@ -99,7 +139,10 @@ class SdlStream final : public AudioStream {
         want.callback = &SdlStream::on_audio;
         want.userdata = this;
         SDL_AudioSpec obtained{};
-        device_ = SDL_OpenAudioDevice(open_name(device), 0, &want, &obtained, allowed_changes);
+        {
+            const PulseLatency latency(want);  // read by libpulse while the stream connects
+            device_ = SDL_OpenAudioDevice(open_name(device), 0, &want, &obtained, allowed_changes);
+        }
         if (device_ == 0) return Fallible<bool>::failure(SDL_GetError());
         SDL_AddEventWatch(&SdlStream::on_event, this);
         watching_ = true;

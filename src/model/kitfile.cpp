@@ -2,16 +2,25 @@
 
 namespace sj = strict_json;
 
+namespace {
+
+// Parsing keeps the kit's own keys and the tracks under track ids (strict_json.h).
+constexpr sj::Field KIT_FIELDS[] = {{"format"}, {"name"}, {"tracks", true, &TRACK_FILES_SHAPE}};
+constexpr sj::Shape KIT_SHAPE = sj::record_shape(KIT_FIELDS);
+
+}  // namespace
+
+KitFile kit_file_from_value(const sj::Value& v) {
+    const auto f = sj::record_fields(v, KIT_FIELDS);
+    KitFile kit;
+    kit.format = sj::as_string(*f[0]);
+    kit.name = sj::as_string(*f[1]);
+    kit.tracks = sj::read_map<TrackFile>(*f[2], track_file_from_value);
+    return kit;
+}
+
 ReadResult<KitFile> kit_file_from_json(std::string_view text) {
-    return sj::read_document(text, [](const sj::Value& v) {
-        static constexpr sj::Field FIELDS[] = {{"format"}, {"name"}, {"tracks"}};
-        const auto f = sj::record_fields(v, FIELDS);
-        KitFile kit;
-        kit.format = sj::as_string(*f[0]);
-        kit.name = sj::as_string(*f[1]);
-        kit.tracks = sj::read_map<TrackFile>(*f[2], track_file_from_value);
-        return kit;
-    });
+    return sj::read_document(text, &KIT_SHAPE, kit_file_from_value);
 }
 
 std::optional<std::string> song_kit_name(std::string_view song_text) {

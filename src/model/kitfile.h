@@ -22,7 +22,11 @@ struct KitFile {
     std::map<std::string, TrackFile> tracks;
 };
 
+// Entries of "tracks" under other ids than track ids are checked and not kept.
 ReadResult<KitFile> kit_file_from_json(std::string_view text);
+
+// The KitFile of a value parsed whole (kit_file_from_json keeps less).
+KitFile kit_file_from_value(const strict_json::Value& v);
 
 // The kit a song file asks for: none when the text is no SongFile, when it has
 // "tracks" of its own (even {}), or when "kit" is absent, null or empty.

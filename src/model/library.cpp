@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <system_error>
 
 #include "base/utf8.h"
@@ -178,12 +179,14 @@ std::string songs_folder_label(const DataFolder& data) {
 // ---- Settings ----------------------------------------------------------------------------
 
 ReadResult<Settings> settings_from_json(std::string_view text) {
-    return strict_json::read_document(text, [](const strict_json::Value& root) {
-        static constexpr strict_json::Field FIELDS[] = {{"welcome_seen", false},
-                                                        {"device", false},
-                                                        {"buffer", false},
-                                                        {"master", false},
-                                                        {"count_in", false}};
+    static constexpr strict_json::Field FIELDS[] = {{"welcome_seen", false},
+                                                    {"device", false},
+                                                    {"buffer", false},
+                                                    {"master", false},
+                                                    {"count_in", false}};
+    // Parsing keeps the five fields only.
+    static constexpr strict_json::Shape SHAPE = strict_json::record_shape(FIELDS);
+    return strict_json::read_document(text, &SHAPE, [](const strict_json::Value& root) {
         const auto fields = strict_json::record_fields(root, FIELDS);
         Settings s;
         if (fields[0]) s.welcome_seen = strict_json::as_bool(*fields[0]);
@@ -199,7 +202,7 @@ ReadResult<Settings> settings_from_json(std::string_view text) {
 }
 
 Settings load_settings(const fs::path& path) {
-    const auto file = platform::read_regular_file(path);
+    const auto file = platform::read_regular_file(path, MAX_JSON_FILE_BYTES);
     if (!file || !is_valid_utf8(file->bytes)) return Settings{};
     auto read = settings_from_json(file->bytes);
     return read ? *read : Settings{};
@@ -224,8 +227,11 @@ std::string settings_to_json(const Settings& s) {
 void save_settings(const Settings& settings, const fs::path& path) {
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    // In place when the folder refuses the temporary file: otherwise a writable
+    // settings file in a read-only folder would never change (the Welcome dialog
+    // would come back at every start).
     (void)platform::write_file_atomically(path, settings_to_json(settings),
-                                          platform::WriteMode::Replace);
+                                          platform::WriteMode::ReplaceInPlaceIfNeeded);
 }
 
 // ---- Songs library ----------------------------------------------------------------------
@@ -245,10 +251,16 @@ std::vector<JsonFile> list_json_files(const fs::path& folder) {
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& path = it->path();
         if (!has_json_extension(platform::display_path(path.filename()))) continue;
-        // Only regular files are read: a FIFO, device or folder named x.json is passed over.
-        auto file = platform::read_regular_file(path);
-        if (!file || !is_valid_utf8(file->bytes)) continue;
-        files.push_back({path, file->modified, std::move(file->bytes)});
+        // Only regular files are read: a FIFO, device or folder named x.json is passed
+        // over, and so is a file too large to be a song or kit, without being read.
+        // Running out of memory costs this one file, not the program.
+        try {
+            auto file = platform::read_regular_file(path, MAX_JSON_FILE_BYTES);
+            if (!file || !is_valid_utf8(file->bytes)) continue;
+            files.push_back({path, file->modified, std::move(file->bytes)});
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
     }
     return sort_json_files(std::move(files));
 }
@@ -278,30 +290,36 @@ std::vector<LibraryEntry> scan_library(const DataFolder& data) {
     std::optional<std::vector<std::string>> kit_texts;  // listed once, when a song first needs it
 
     for (JsonFile& file : list_json_files(songs_folder(data))) {
-        auto read = song_from_json(file.text);
-        if (!read) continue;
-        Song song = std::move(*read);
-        const bool names_builtin = std::any_of(
-            builtins.begin(), builtins.end(),
-            [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song.name); });
-        if (names_builtin) continue;
+        // Running out of memory on one file (the readers report it as an error)
+        // leaves that file out instead of ending the program.
+        try {
+            auto read = song_from_json(file.text);
+            if (!read) continue;
+            Song song = std::move(*read);
+            const bool names_builtin = std::any_of(
+                builtins.begin(), builtins.end(),
+                [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song.name); });
+            if (names_builtin) continue;
 
-        if (const auto kit = song_kit_name(file.text)) {
-            if (!kit_texts) {
-                kit_texts.emplace();
-                for (JsonFile& kit_file : list_json_files(kits_folder(data)))
-                    kit_texts->push_back(std::move(kit_file.text));
-            }
-            for (const std::string& kit_text : *kit_texts) {
-                Song completed = song;
-                const auto kit_name = apply_kit_file(completed, kit_text);
-                if (kit_name && names_equal_ignore_ascii_case(*kit_name, *kit)) {
-                    song = std::move(completed);
-                    break;
+            if (const auto kit = song_kit_name(file.text)) {
+                if (!kit_texts) {
+                    kit_texts.emplace();
+                    for (JsonFile& kit_file : list_json_files(kits_folder(data)))
+                        kit_texts->push_back(std::move(kit_file.text));
+                }
+                for (const std::string& kit_text : *kit_texts) {
+                    Song completed = song;
+                    const auto kit_name = apply_kit_file(completed, kit_text);
+                    if (kit_name && names_equal_ignore_ascii_case(*kit_name, *kit)) {
+                        song = std::move(completed);
+                        break;
+                    }
                 }
             }
+            entries.push_back(
+                {std::move(song), file_time_label(file.modified), std::move(file.path)});
+        } catch (const std::bad_alloc&) {
         }
-        entries.push_back({std::move(song), file_time_label(file.modified), std::move(file.path)});
     }
     return entries;
 }

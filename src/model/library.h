@@ -65,11 +65,21 @@ ReadResult<Settings> settings_from_json(std::string_view text);
 // The settings file text: two-blank indent, no line feed at the end.
 std::string settings_to_json(const Settings& settings);
 
-// Writes the whole settings file atomically, creating its folder; failures are
+// Writes the whole settings file atomically, creating its folder; in place when
+// the folder refuses the temporary file but the file is writable. Failures are
 // ignored (a read-only location keeps the old file).
 void save_settings(const Settings& settings, const std::filesystem::path& path);
 
 // ---- Songs library ------------------------------------------------------------
+
+// The largest song, kit or settings file that is read; a larger one is left out
+// like an invalid file, without being read. The largest song the program can
+// hold (24 sections, every step of all ten tracks set, a 40-character song name
+// and full section names all written as six-byte escapes, indented as the
+// writer does) takes 14.5 KB, a kit file about 1 KB: 1 MiB leaves seventy-fold
+// room for hand edits (white space, unknown keys), while reading and checking
+// such a file costs a few milliseconds and a few megabytes.
+inline constexpr std::uint64_t MAX_JSON_FILE_BYTES = std::uint64_t{1} << 20;
 
 struct JsonFile {
     std::filesystem::path path;

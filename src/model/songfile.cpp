@@ -76,9 +76,48 @@ constexpr std::uint64_t U8_MAX = 255;
 constexpr std::uint64_t U16_MAX = 65535;
 constexpr std::uint64_t U32_MAX = 4294967295u;
 
+SectionFile section_file_from_value(const sj::Value& v);
+
+bool is_track_id(std::string_view id) {
+    return track_index(id).has_value();
+}
+
+// What the parser keeps of a song file: the records' own keys, the entries of
+// "tracks" and "steps" under track ids and the first 24 sections; the rest is
+// read as the reader would and dropped (strict_json.h).
+constexpr sj::Field TRACK_FIELDS[] = {{"sound"}, {"volume"}, {"mute", false}, {"solo", false}};
+constexpr sj::Shape TRACK_SHAPE = sj::record_shape(TRACK_FIELDS);
+constexpr sj::Shape STEPS_SHAPE = sj::map_shape(
+    nullptr, is_track_id, [](const sj::Value& pattern) { (void)sj::as_string(pattern); });
+}  // namespace
+
+constexpr sj::Shape TRACK_FILES_SHAPE = sj::map_shape(
+    &TRACK_SHAPE, is_track_id, [](const sj::Value& track) { (void)track_file_from_value(track); });
+
+namespace {
+
+constexpr sj::Field SECTION_FIELDS[] = {
+    {"type"}, {"name", false}, {"bars"}, {"steps", false, &STEPS_SHAPE}};
+constexpr sj::Shape SECTION_SHAPE = sj::record_shape(SECTION_FIELDS);
+constexpr sj::Shape SECTIONS_SHAPE =
+    sj::list_shape(&SECTION_SHAPE, MAX_SECTIONS,
+                   [](const sj::Value& section) { (void)section_file_from_value(section); });
+constexpr sj::Field SONG_FIELDS[] = {{"format"},
+                                     {"version"},
+                                     {"name"},
+                                     {"tempo"},
+                                     {"swing"},
+                                     {"kit", false},
+                                     {"tracks", false, &TRACK_FILES_SHAPE},
+                                     {"sections", true, &SECTIONS_SHAPE}};
+}  // namespace
+
+constexpr sj::Shape SONG_FILE_SHAPE = sj::record_shape(SONG_FIELDS);
+
+namespace {
+
 SectionFile section_file_from_value(const sj::Value& v) {
-    static constexpr sj::Field FIELDS[] = {{"type"}, {"name", false}, {"bars"}, {"steps", false}};
-    const auto f = sj::record_fields(v, FIELDS);
+    const auto f = sj::record_fields(v, SECTION_FIELDS);
     SectionFile s;
     s.type = sj::as_string(*f[0]);
     if (f[1]) s.name = sj::as_string(*f[1]);
@@ -89,11 +128,10 @@ SectionFile section_file_from_value(const sj::Value& v) {
     return s;
 }
 
+}  // namespace
+
 SongFile song_file_from_value(const sj::Value& v) {
-    static constexpr sj::Field FIELDS[] = {{"format"},        {"version"}, {"name"},
-                                           {"tempo"},         {"swing"},   {"kit", false},
-                                           {"tracks", false}, {"sections"}};
-    const auto f = sj::record_fields(v, FIELDS);
+    const auto f = sj::record_fields(v, SONG_FIELDS);
     SongFile file;
     file.format = sj::as_string(*f[0]);
     file.version = static_cast<std::uint32_t>(sj::as_uint(*f[1], U32_MAX));
@@ -108,11 +146,8 @@ SongFile song_file_from_value(const sj::Value& v) {
     return file;
 }
 
-}  // namespace
-
 TrackFile track_file_from_value(const sj::Value& v) {
-    static constexpr sj::Field FIELDS[] = {{"sound"}, {"volume"}, {"mute", false}, {"solo", false}};
-    const auto f = sj::record_fields(v, FIELDS);
+    const auto f = sj::record_fields(v, TRACK_FIELDS);
     TrackFile t;
     t.sound = sj::as_string(*f[0]);
     t.volume = static_cast<std::uint8_t>(sj::as_uint(*f[1], U8_MAX));
@@ -140,7 +175,7 @@ void apply_track_files(std::array<Track, TRACK_COUNT>& tracks,
 }
 
 ReadResult<SongFile> song_file_from_json(std::string_view text) {
-    return sj::read_document(text, song_file_from_value);
+    return sj::read_document(text, &SONG_FILE_SHAPE, song_file_from_value);
 }
 
 ReadResult<Song> song_from_json(std::string_view text) {

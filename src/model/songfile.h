@@ -37,8 +37,9 @@ struct SectionFile {
     std::map<std::string, std::string> steps;  // track id -> pattern text
 };
 
-// The whole song file as written; sections after the 24th are kept here and
-// dropped only when the song is built.
+// The song file as the reader uses it: sections after the 24th and entries of
+// "tracks" and "steps" under other ids than track ids are checked while parsing
+// and not kept.
 struct SongFile {
     std::string format;
     std::uint32_t version = 0;
@@ -56,6 +57,14 @@ std::string song_to_json(const Song& song);
 
 // Parses the text as one SongFile by the strict rules; no song checks.
 ReadResult<SongFile> song_file_from_json(std::string_view text);
+
+// The SongFile of a parsed value, and what parsing keeps for it:
+// song_file_from_json is read_document with the two.
+SongFile song_file_from_value(const strict_json::Value& v);
+extern const strict_json::Shape SONG_FILE_SHAPE;
+
+// What parsing keeps of a "tracks" map: the TrackFile entries under track ids.
+extern const strict_json::Shape TRACK_FILES_SHAPE;
 
 // Reads a song file text into a Song, or gives the error text.
 ReadResult<Song> song_from_json(std::string_view text);

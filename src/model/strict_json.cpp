@@ -16,6 +16,31 @@ std::string Error::text() const {
 
 namespace {
 
+// The errors that record_fields gives; the parser finds the same ones early.
+Error key_twice_error(const std::string& key, Position where) {
+    return Error("key \"" + key + "\" given twice", where);
+}
+
+Error long_record_array_error(std::size_t items, std::size_t fields, Position where) {
+    return Error("an array of " + std::to_string(items) + " values for a record of " +
+                     std::to_string(fields) + " fields",
+                 where);
+}
+
+// How the parser keeps a value.
+enum class Keep : std::uint8_t {
+    All,      // the whole tree
+    Plain,    // a string, number or literal whole; of an object or array only its kind
+    Nothing,  // only checked
+    Shaped,   // what a reader of the given Shape looks at
+};
+
+Value faulty(const Error& e) {
+    Value v;
+    v.fault = std::make_shared<const Error>(e);
+    return v;
+}
+
 // Recursive descent over the bytes. Line breaks can only occur in white space
 // (a raw control character inside a string is an error), so the line count is
 // kept there.
@@ -23,10 +48,10 @@ class Parser {
   public:
     explicit Parser(std::string_view text) : s_(text) {}
 
-    Value parse_document() {
+    Value parse_document(const Shape* shape) {
         if (s_.substr(0, 3) == "\xEF\xBB\xBF") fail_at(0, "byte order mark before the value");
         skip_ws();
-        Value root = parse_value(0);
+        Value root = shape ? parse_value(0, Keep::Shaped, shape) : parse_value(0, Keep::All);
         skip_ws();
         if (i_ != s_.size()) fail_at(i_, "text after the value");
         return root;
@@ -71,20 +96,24 @@ class Parser {
         }
     }
 
-    Value parse_value(std::size_t depth) {
+    // How the entries of an object or array are kept when the container is kept `keep`.
+    static Keep inner(Keep keep) { return keep == Keep::All ? Keep::All : Keep::Nothing; }
+    static Keep keep_for(const Shape* shape) { return shape ? Keep::Shaped : Keep::Plain; }
+
+    Value parse_value(std::size_t depth, Keep keep, const Shape* shape = nullptr) {
         if (at_end()) fail_here("unexpected end of text");
         Value v;
         v.where = position_of(i_);
         switch (peek()) {
             case '{':
-                parse_object(v, depth + 1);
+                parse_object(v, depth + 1, keep, shape);
                 break;
             case '[':
-                parse_array(v, depth + 1);
+                parse_array(v, depth + 1, keep, shape);
                 break;
             case '"':
                 v.kind = Kind::String;
-                v.text = parse_string();
+                parse_string(keep == Keep::Nothing ? nullptr : &v.text);
                 break;
             case 't':
                 expect_literal("true");
@@ -102,7 +131,8 @@ class Parser {
             default:
                 if (peek() == '-' || (peek() >= '0' && peek() <= '9')) {
                     v.kind = Kind::Number;
-                    v.text = parse_number();
+                    const std::string_view number = parse_number();
+                    if (keep != Keep::Nothing) v.text = number;
                 } else {
                     fail_here("expected a value");
                 }
@@ -115,7 +145,7 @@ class Parser {
             fail_here("nesting deeper than " + std::to_string(MAX_DEPTH) + " levels");
     }
 
-    void parse_object(Value& v, std::size_t depth) {
+    void parse_object(Value& v, std::size_t depth, Keep keep, const Shape* shape) {
         enter(depth);
         v.kind = Kind::Object;
         ++i_;  // '{'
@@ -124,20 +154,28 @@ class Parser {
             ++i_;
             return;
         }
+        const bool record = keep == Keep::Shaped && shape->form == Shape::Form::Record;
+        const bool map = keep == Keep::Shaped && shape->form == Shape::Form::Map;
         for (;;) {
             skip_ws();
             if (at_end()) fail_here("unexpected end of text");
             if (peek() != '"') fail_here("expected a key in double quotes");
             Member m;
             m.key_where = position_of(i_);
-            m.key = parse_string();
+            parse_string(&m.key);
             skip_ws();
             if (at_end()) fail_here("unexpected end of text");
             if (peek() != ':') fail_here("expected ':' after the key");
             ++i_;
             skip_ws();
-            m.value = parse_value(depth);
-            v.members.push_back(std::move(m));
+            if (record) {
+                take_record_member(v, std::move(m), depth, shape->fields);
+            } else if (map) {
+                take_map_member(v, std::move(m), depth, *shape);
+            } else {
+                m.value = parse_value(depth, inner(keep));
+                if (keep == Keep::All) v.members.push_back(std::move(m));
+            }
             skip_ws();
             if (at_end()) fail_here("unexpected end of text");
             if (peek() == ',') {
@@ -152,7 +190,54 @@ class Parser {
         }
     }
 
-    void parse_array(Value& v, std::size_t depth) {
+    // A record's own key is kept with its value (a second one leaves only the
+    // error); another key is checked and dropped.
+    void take_record_member(Value& v, Member m, std::size_t depth, std::span<const Field> fields) {
+        const auto field = std::find_if(fields.begin(), fields.end(),
+                                        [&](const Field& f) { return f.key == m.key; });
+        if (v.fault || field == fields.end()) {
+            parse_value(depth, Keep::Nothing);
+            return;
+        }
+        const bool twice = std::any_of(v.members.begin(), v.members.end(),
+                                       [&](const Member& kept) { return kept.key == m.key; });
+        if (twice) {
+            v.fault = std::make_shared<const Error>(key_twice_error(m.key, m.key_where));
+            v.members.clear();
+            parse_value(depth, Keep::Nothing);
+            return;
+        }
+        m.value = parse_value(depth, keep_for(field->shape), field->shape);
+        v.members.push_back(std::move(m));
+    }
+
+    // Every entry is read as the reader will read it. A bad one is kept as its
+    // error, and nothing after it matters; a good one is kept only under a key the
+    // reader uses, and only the last of a repeated key (the later entry wins).
+    void take_map_member(Value& v, Member m, std::size_t depth, const Shape& shape) {
+        if (!v.members.empty() && v.members.back().value.fault) {
+            parse_value(depth, Keep::Nothing);
+            return;
+        }
+        m.value = parse_value(depth, keep_for(shape.entry), shape.entry);
+        try {
+            shape.check(m.value);
+        } catch (const Error& e) {
+            m.value = faulty(e);
+            v.members.push_back(std::move(m));
+            return;
+        }
+        if (!shape.keeps(m.key)) return;
+        const auto same = std::find_if(v.members.begin(), v.members.end(),
+                                       [&](const Member& kept) { return kept.key == m.key; });
+        if (same != v.members.end()) {
+            *same = std::move(m);
+        } else {
+            v.members.push_back(std::move(m));
+        }
+    }
+
+    void parse_array(Value& v, std::size_t depth, Keep keep, const Shape* shape) {
         enter(depth);
         v.kind = Kind::Array;
         ++i_;  // '['
@@ -161,9 +246,27 @@ class Parser {
             ++i_;
             return;
         }
+        const bool record = keep == Keep::Shaped && shape->form == Shape::Form::Record;
+        const bool list = keep == Keep::Shaped && shape->form == Shape::Form::List;
+        std::size_t count = 0;
         for (;;) {
             skip_ws();
-            v.items.push_back(parse_value(depth));
+            if (record) {
+                // A record's values in field order; more than its fields is an error.
+                const std::span<const Field> fields = shape->fields;
+                if (count < fields.size()) {
+                    v.items.push_back(
+                        parse_value(depth, keep_for(fields[count].shape), fields[count].shape));
+                } else {
+                    parse_value(depth, Keep::Nothing);
+                }
+            } else if (list) {
+                take_list_item(v, count, depth, *shape);
+            } else {
+                Value item = parse_value(depth, inner(keep));
+                if (keep == Keep::All) v.items.push_back(std::move(item));
+            }
+            ++count;
             skip_ws();
             if (at_end()) fail_here("unexpected end of text");
             if (peek() == ',') {
@@ -172,16 +275,40 @@ class Parser {
             }
             if (peek() == ']') {
                 ++i_;
-                return;
+                break;
             }
             fail_here("expected ',' or ']' after an array element");
+        }
+        if (record && count > shape->fields.size()) {
+            v.fault = std::make_shared<const Error>(
+                long_record_array_error(count, shape->fields.size(), v.where));
+            v.items.clear();
+        }
+    }
+
+    // The elements the reader uses are kept; a later one is read as the reader
+    // will read it and dropped, or kept as its error, after which nothing matters.
+    void take_list_item(Value& v, std::size_t index, std::size_t depth, const Shape& shape) {
+        if (!v.items.empty() && v.items.back().fault) {
+            parse_value(depth, Keep::Nothing);
+            return;
+        }
+        Value item = parse_value(depth, keep_for(shape.entry), shape.entry);
+        if (index < shape.kept) {
+            v.items.push_back(std::move(item));
+            return;
+        }
+        try {
+            shape.check(item);
+        } catch (const Error& e) {
+            v.items.push_back(faulty(e));
         }
     }
 
     bool digit_here() const { return !at_end() && peek() >= '0' && peek() <= '9'; }
 
-    // JSON number grammar; the text is kept as written.
-    std::string parse_number() {
+    // JSON number grammar; the text as written.
+    std::string_view parse_number() {
         const std::size_t start = i_;
         if (peek() == '-') ++i_;
         if (!digit_here()) fail_here("invalid number");
@@ -202,7 +329,7 @@ class Parser {
             if (!digit_here()) fail_here("invalid number");
             while (digit_here()) ++i_;
         }
-        return std::string(s_.substr(start, i_ - start));
+        return s_.substr(start, i_ - start);
     }
 
     unsigned hex4() {
@@ -248,30 +375,32 @@ class Parser {
         return 0;
     }
 
-    std::string parse_string() {
-        ++i_;  // opening quote
-        std::string out;
+    // Reads a string into `out`, or only checks it when `out` is null.
+    void parse_string(std::string* out) {
+        ++i_;                 // opening quote
+        std::string scratch;  // the decoded escapes of a string only checked
         for (;;) {
             if (at_end()) fail_here("unexpected end of text inside a string");
             const unsigned char c = static_cast<unsigned char>(peek());
             if (c == '"') {
                 ++i_;
-                return out;
+                return;
             }
             if (c < 0x20) fail_here("control character inside a string");
             if (c == '\\') {
                 ++i_;
-                parse_escape(out);
+                parse_escape(out ? *out : scratch);
+                scratch.clear();
                 continue;
             }
             if (c < 0x80) {
-                out += static_cast<char>(c);
+                if (out) *out += static_cast<char>(c);
                 ++i_;
                 continue;
             }
             const std::size_t n = utf8_sequence_length();
             if (n == 0) fail_here("invalid UTF-8");
-            out.append(s_.substr(i_, n));
+            if (out) out->append(s_.substr(i_, n));
             i_ += n;
         }
     }
@@ -323,6 +452,11 @@ class Parser {
     }
 };
 
+// A value that parsing by a Shape found bad gives its error to whoever reads it.
+void throw_fault(const Value& v) {
+    if (v.fault) throw *v.fault;
+}
+
 [[noreturn]] void type_error(const Value& v, std::string_view expected) {
     throw Error("expected " + std::string(expected) + ", found " + std::string(kind_name(v.kind)),
                 v.where);
@@ -330,8 +464,8 @@ class Parser {
 
 }  // namespace
 
-Value parse(std::string_view text) {
-    return Parser(text).parse_document();
+Value parse(std::string_view text, const Shape* shape) {
+    return Parser(text).parse_document(shape);
 }
 
 std::string_view kind_name(Kind k) {
@@ -353,6 +487,7 @@ std::string_view kind_name(Kind k) {
 }
 
 std::uint64_t as_uint(const Value& v, std::uint64_t max) {
+    throw_fault(v);
     const std::string expected = "an integer from 0 to " + std::to_string(max);
     if (v.kind != Kind::Number) type_error(v, expected);
     const bool plain =
@@ -369,47 +504,51 @@ std::uint64_t as_uint(const Value& v, std::uint64_t max) {
 }
 
 bool as_bool(const Value& v) {
+    throw_fault(v);
     if (v.kind != Kind::Bool) type_error(v, "true or false");
     return v.boolean;
 }
 
 const std::string& as_string(const Value& v) {
+    throw_fault(v);
     if (v.kind != Kind::String) type_error(v, "a string");
     return v.text;
 }
 
 std::optional<std::string> as_optional_string(const Value& v) {
+    throw_fault(v);
     if (v.kind == Kind::Null) return std::nullopt;
     if (v.kind != Kind::String) type_error(v, "a string or null");
     return v.text;
 }
 
 const std::vector<Value>& as_array(const Value& v) {
+    throw_fault(v);
     if (v.kind != Kind::Array) type_error(v, "an array");
     return v.items;
 }
 
 const std::vector<Member>& as_object(const Value& v) {
+    throw_fault(v);
     if (v.kind != Kind::Object) type_error(v, "an object");
     return v.members;
 }
 
 std::vector<const Value*> record_fields(const Value& v, std::span<const Field> fields) {
+    throw_fault(v);
     std::vector<const Value*> out(fields.size(), nullptr);
     if (v.kind == Kind::Object) {
         for (const Member& m : v.members) {
             for (std::size_t f = 0; f < fields.size(); ++f) {
                 if (fields[f].key != m.key) continue;
-                if (out[f]) throw Error("key \"" + m.key + "\" given twice", m.key_where);
+                if (out[f]) throw key_twice_error(m.key, m.key_where);
                 out[f] = &m.value;
                 break;
             }
         }
     } else if (v.kind == Kind::Array) {
         if (v.items.size() > fields.size())
-            throw Error("an array of " + std::to_string(v.items.size()) +
-                            " values for a record of " + std::to_string(fields.size()) + " fields",
-                        v.where);
+            throw long_record_array_error(v.items.size(), fields.size(), v.where);
         for (std::size_t f = 0; f < v.items.size(); ++f) out[f] = &v.items[f];
     } else {
         type_error(v, "an object or an array");

@@ -76,13 +76,20 @@ struct RegularFile {
 };
 
 // Reads a regular file whole. None for anything else (folder, FIFO, device,
-// socket) and for files that cannot be opened or read. Never blocks on a FIFO.
-std::optional<RegularFile> read_regular_file(const std::filesystem::path& path);
+// socket), for files that cannot be opened or read, and for files of more than
+// `max_bytes`, whose content is then not read at all. Never blocks on a FIFO.
+std::optional<RegularFile> read_regular_file(const std::filesystem::path& path,
+                                             std::uint64_t max_bytes = UINT64_MAX);
 
 // How write_file_atomically treats an existing file at the path.
 enum class WriteMode {
     Replace,    // replace its content (a read-only file refuses, as to a plain write)
     CreateNew,  // fail with file_exists_error() instead
+    // As Replace; but when no temporary file can be made beside the path (a folder
+    // the user may not write) while the file itself is writable, the file is
+    // rewritten in place, flushed and synced. Only for small files whose loss is
+    // harmless (the settings): a crash during that write can leave it cut short.
+    ReplaceInPlaceIfNeeded,
 };
 
 // The error code of an existing target under WriteMode::CreateNew.
@@ -93,7 +100,8 @@ int file_exists_error();
 // end in ".json") is written, flushed to disk and renamed over the path. A
 // crash or a full disk never leaves the path half written. Returns 0 or the
 // system's error code; on failure the old file is unchanged and no temporary
-// file is left.
+// file is left. WriteMode::ReplaceInPlaceIfNeeded gives up the first promise
+// only where the temporary file cannot be made.
 int write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                           WriteMode mode);
 

@@ -284,15 +284,17 @@ std::string local_time_label(std::uint64_t filetime) {
     return text;
 }
 
-std::optional<RegularFile> read_regular_file(const fs::path& path) {
+std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
     // Check the kind before opening: opening a FIFO or a device could block or
     // have side effects. O_NONBLOCK covers a swap between the check and the open.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     RegularFile file;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::uint64_t>(st.st_size) <= max_bytes;
     if (ok) {
         file.modified = filetime_of(st.st_mtim);
         char buffer[65536];
@@ -301,6 +303,11 @@ std::optional<RegularFile> read_regular_file(const fs::path& path) {
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) ok = false;
             if (n <= 0) break;
+            // A file that grew past the limit while being read is refused too.
+            if (file.bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
+                ok = false;
+                break;
+            }
             file.bytes.append(buffer, static_cast<std::size_t>(n));
         }
     }
@@ -312,6 +319,30 @@ std::optional<RegularFile> read_regular_file(const fs::path& path) {
 int file_exists_error() {
     return EEXIST;
 }
+
+namespace {
+
+// Overwrites the file from its start, cuts it to the new length, then flushes it to
+// disk. Writing before cutting keeps the old blocks, so a new text no longer than
+// the old one cannot run out of disk space half way. Returns 0 or the error code.
+int write_in_place(const fs::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return last_error();
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) {
+        error = last_error();
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
+    } else if (!write_all(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+               ::fsync(fd) != 0) {
+        error = last_error();
+    }
+    if (::close(fd) != 0 && error == 0) error = last_error();
+    return error;
+}
+
+}  // namespace
 
 int write_file_atomically(const fs::path& requested, std::string_view bytes, WriteMode mode) {
     fs::path path = requested;
@@ -347,13 +378,24 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
     static std::atomic<unsigned> counter = 0;
     fs::path temp;
     int fd = -1;
+    int temp_error = EEXIST;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / (".pulsewick-" + std::to_string(::getpid()) + "-" +
                          std::to_string(++counter) + ".tmp");
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return give_up(last_error());
+        if (fd < 0 && errno != EEXIST) {
+            temp_error = last_error();
+            break;
+        }
     }
-    if (fd < 0) return give_up(EEXIST);
+    if (fd < 0) {
+        // A writable file in a folder that is not writable: the rename cannot
+        // work, but the file itself can still take the new content.
+        if (mode == WriteMode::ReplaceInPlaceIfNeeded && has_old) {
+            return write_in_place(path, bytes) == 0 ? 0 : temp_error;
+        }
+        return give_up(temp_error);
+    }
     if (has_old) (void)::fchmod(fd, old.st_mode & 07777);
 
     int error = 0;

@@ -119,7 +119,7 @@ std::string local_time_label(std::uint64_t filetime) {
     return text;
 }
 
-std::optional<RegularFile> read_regular_file(const fs::path& path) {
+std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -130,10 +130,15 @@ std::optional<RegularFile> read_regular_file(const fs::path& path) {
     if (ok) {
         out.modified = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
                        info.ftLastWriteTime.dwLowDateTime;
+        const std::uint64_t size =
+            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        ok = size <= max_bytes;  // a larger file is not read at all
         char buffer[65536];
         DWORD n = 0;
-        while ((ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0) {
-            out.bytes.append(buffer, n);
+        while (ok && (ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0) {
+            // A file that grew past the limit while being read is refused too.
+            ok = out.bytes.size() + n <= max_bytes;
+            if (ok) out.bytes.append(buffer, n);
         }
     }
     CloseHandle(file);
@@ -144,6 +149,29 @@ std::optional<RegularFile> read_regular_file(const fs::path& path) {
 int file_exists_error() {
     return ERROR_FILE_EXISTS;
 }
+
+namespace {
+
+// Overwrites the file from its start, cuts it to the new length, then flushes it to
+// disk. Returns 0 or the error code.
+DWORD write_in_place(const fs::path& path, std::string_view bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError();
+    DWORD error = 0;
+    while (!bytes.empty() && error == 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) error = GetLastError();
+        bytes.remove_prefix(written);
+    }
+    if (error == 0 && !SetEndOfFile(file)) error = GetLastError();
+    if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+    CloseHandle(file);
+    return error;
+}
+
+}  // namespace
 
 int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
     if (mode == WriteMode::Replace) {
@@ -175,10 +203,15 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
                          std::to_wstring(++counter) + L".tmp");
         file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
-            return give_up(GetLastError());
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (file == INVALID_HANDLE_VALUE) return give_up(ERROR_FILE_EXISTS);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD temp_error = GetLastError();
+        // A writable file in a folder that is not writable: the rename cannot
+        // work, but the file itself can still take the new content.
+        if (mode == WriteMode::ReplaceInPlaceIfNeeded && write_in_place(path, bytes) == 0) return 0;
+        return give_up(temp_error);
+    }
     DWORD error = 0;
     while (!bytes.empty() && error == 0) {
         DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <type_traits>
@@ -379,6 +380,137 @@ bool Fonts::update_atlas() {
     return build(false) || build(true);
 }
 
+namespace {
+
+// The toolkit's FreeType builder rasterizes at whole pixel sizes only (it truncates 12.5
+// to 12, so such text drew half a pixel small). Sizes with a fraction are baked here
+// instead: FreeType renders each glyph at the exact size with the same light hinting, and
+// the glyphs go into the atlas as custom glyphs of an otherwise empty font.
+class ExactSizeGlyphs {
+  public:
+    ExactSizeGlyphs() {
+        if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+    }
+    ~ExactSizeGlyphs() {
+        for (auto& [data, face] : faces_) FT_Done_Face(face);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    ExactSizeGlyphs(const ExactSizeGlyphs&) = delete;
+    ExactSizeGlyphs& operator=(const ExactSizeGlyphs&) = delete;
+
+    static bool wanted(float size) { return size != std::floor(size); }
+
+    // A font of `size` holding the characters of `ranges` from the first face of `faces`
+    // that has each; null when none of the faces can be opened (the caller then bakes as
+    // usual).
+    ImFont* add_font(ImFontAtlas& atlas, const std::vector<const FontData*>& faces, float size,
+                     const ImWchar* ranges) {
+        std::vector<std::pair<FT_Face, float>> sized;
+        for (const FontData* data : faces) {
+            if (FT_Face face = sized_face(*data, size)) sized.emplace_back(face, data->y_offset);
+        }
+        if (sized.empty()) return nullptr;
+        static const ImWchar SPACE_ONLY[] = {0x20, 0x20, 0};
+        ImFontConfig cfg;
+        cfg.SizePixels = size;
+        cfg.GlyphRanges = SPACE_ONLY;  // a container: every glyph is a custom one
+        std::snprintf(cfg.Name, sizeof cfg.Name, "exact %.2f", size);
+        ImFont* font = atlas.AddFontDefault(&cfg);
+        if (!font) return nullptr;
+        // Glyph tops are placed from the ascender, as the toolkit's builder does.
+        const float ascent =
+            std::ceil(static_cast<float>(sized[0].first->size->metrics.ascender) / 64.0f);
+        for (const ImWchar* r = ranges; r[0] != 0; r += 2) {
+            for (unsigned c = r[0]; c <= r[1]; ++c) add_glyph(atlas, *font, sized, size, ascent, c);
+        }
+        return font;
+    }
+
+    // After the atlas is built: the glyphs' pixels into their places.
+    void paint(ImFontAtlas& atlas) {
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+        if (!pixels) return;
+        for (const Pending& g : pending_) {
+            const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+            if (!r || r->X == 0xFFFF) continue;
+            for (int y = 0; y < g.rows; ++y) {
+                std::memcpy(pixels + (r->Y + y) * width + r->X,
+                            g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
+                            static_cast<std::size_t>(g.cols));
+            }
+        }
+    }
+
+  private:
+    struct Pending {
+        int rect = -1;
+        int cols = 0;
+        int rows = 0;
+        std::vector<unsigned char> bitmap;
+    };
+
+    FT_Face sized_face(const FontData& data, float size) {
+        if (!library_) return nullptr;
+        auto it = faces_.find(&data);
+        if (it == faces_.end()) {
+            FT_Face face = nullptr;
+            if (FT_New_Memory_Face(library_, data.bytes.data(),
+                                   static_cast<FT_Long>(data.bytes.size()), data.face_index,
+                                   &face) != 0)
+                face = nullptr;
+            it = faces_.emplace(&data, face).first;
+        }
+        FT_Face face = it->second;
+        if (!face) return nullptr;
+        // The real height (ascender to descender) at the size, as the toolkit's builder asks.
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+        request.height = static_cast<FT_Long>(std::lround(size * 64.0f));
+        if (FT_Request_Size(face, &request) != 0) return nullptr;
+        return face;
+    }
+
+    // The faces are sized for this font (add_font asked them).
+    void add_glyph(ImFontAtlas& atlas, ImFont& font,
+                   const std::vector<std::pair<FT_Face, float>>& faces, float size, float ascent,
+                   unsigned c) {
+        for (const auto& [face, y_offset] : faces) {
+            const FT_UInt index = FT_Get_Char_Index(face, c);
+            if (index == 0) continue;
+            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return;
+            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
+            const FT_GlyphSlot slot = face->glyph;
+            const FT_Bitmap& bm = slot->bitmap;
+            Pending g;
+            g.cols = std::max<int>(static_cast<int>(bm.width), 1);
+            g.rows = std::max<int>(static_cast<int>(bm.rows), 1);
+            g.bitmap.assign(static_cast<std::size_t>(g.cols) * g.rows, 0);
+            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
+                for (unsigned y = 0; y < bm.rows; ++y)
+                    std::memcpy(g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
+                                bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
+            }
+            // Whole pixels up, as the toolkit's builder takes them, so that text widths grow
+            // with the size across whole and fractional sizes alike.
+            const float advance = std::ceil(static_cast<float>(slot->advance.x) / 64.0f);
+            const ImVec2 offset{static_cast<float>(slot->bitmap_left),
+                                ascent - static_cast<float>(slot->bitmap_top) + y_offset * size};
+            g.rect = atlas.AddCustomRectFontGlyph(&font, static_cast<ImWchar>(c), g.cols, g.rows,
+                                                  advance, offset);
+            pending_.push_back(std::move(g));
+            return;
+        }
+    }
+
+    FT_Library library_ = nullptr;
+    std::map<const FontData*, FT_Face> faces_;
+    std::vector<Pending> pending_;
+};
+
+}  // namespace
+
 bool Fonts::build(bool builtin_only) {
     ImFontAtlas& atlas = *atlas_;
     atlas.Clear();
@@ -388,14 +520,30 @@ bool Fonts::build(bool builtin_only) {
     atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     static const std::vector<std::string> builtin_list{std::string(BUILTIN_FONT_KEY)};
 
+    ExactSizeGlyphs exact;
     for (auto& [key, slot] : slots_) {
         ranges_.push_back(glyph_ranges(slot.extra));
         const ImWchar* ranges = ranges_.back().data();
         const auto& family = builtin_only ? builtin_list : definitions_.family(key.family);
+        const float bake = slot.size;
         ImFont* first = nullptr;
+        if (ExactSizeGlyphs::wanted(slot.size)) {
+            // The toolkit's own font has no data of ours to render from; it keeps the
+            // builder's whole-pixel size.
+            std::vector<const FontData*> faces;
+            for (const std::string& name : family) {
+                if (name == BUILTIN_FONT_KEY) continue;
+                if (const FontData* data = definitions_.find(name)) faces.push_back(data);
+            }
+            if (!faces.empty()) first = exact.add_font(atlas, faces, slot.size, ranges);
+            if (first) {
+                slot.font = first;
+                continue;
+            }
+        }
         for (const std::string& name : family) {
             ImFontConfig cfg;
-            cfg.SizePixels = slot.size;
+            cfg.SizePixels = bake;
             cfg.GlyphRanges = ranges;
             cfg.MergeMode = first != nullptr;  // later faces only fill in missing glyphs
             cfg.OversampleH = cfg.OversampleV = 1;
@@ -409,22 +557,25 @@ bool Fonts::build(bool builtin_only) {
                 cfg.FontDataSize = static_cast<int>(data->bytes.size());
                 cfg.FontDataOwnedByAtlas = false;
                 cfg.FontNo = data->face_index;
-                cfg.GlyphOffset.y = data->y_offset * slot.size;
+                cfg.GlyphOffset.y = data->y_offset * bake;
                 font = atlas.AddFont(&cfg);
             }
             if (!first) first = font;
         }
         if (!first) {
             ImFontConfig cfg;
-            cfg.SizePixels = slot.size;
+            cfg.SizePixels = bake;
             cfg.GlyphRanges = ranges;
             first = atlas.AddFontDefault(&cfg);
         }
         slot.font = first;
     }
     const bool built = atlas.Build();
-    if (!built)
+    if (built) {
+        exact.paint(atlas);
+    } else {
         for (auto& [key, slot] : slots_) slot.font = nullptr;
+    }
     pending_ = !built;
     return built;
 }

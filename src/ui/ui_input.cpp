@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/click_rules.h"
+
 // ---- Ids ---------------------------------------------------------------------------------
 
 void IdBuilder::bytes(const void* data, std::size_t size) {
@@ -99,5 +101,16 @@ Response widget_response(Ui& ui, WidgetId id, Rect rect, bool enabled) {
     r.held = mine && (in.any_down() || in.any_pressed());
     r.clicked = mine && inside && in.clicked[PRIMARY_BUTTON];
     r.double_clicked = r.clicked && in.double_clicked[PRIMARY_BUTTON];
+    if (r.clicked) {
+        // A double click ends the pair: the press after it starts anew.
+        memory.last_click = r.double_clicked ? 0 : id;
+        memory.last_click_time = in.time;
+    }
     return r;
+}
+
+bool press_may_double(const Ui& ui, WidgetId id) {
+    const UiInput& in = ui.input;
+    return in.pressed[PRIMARY_BUTTON] && id != 0 && ui.memory.last_click == id &&
+           in.time - ui.memory.last_click_time <= DOUBLE_CLICK_SECONDS;
 }

@@ -11,7 +11,6 @@ namespace {
 constexpr Colour SLIDER_TRACK = rgb(0x121214);
 // The filled part leans 85 % towards its colour from the track's.
 constexpr float FILL_MIX = 0.85f;
-constexpr float WHEEL_STEP = 0.02f;
 
 std::uint8_t mix_channel(std::uint8_t c, float track) {
     return static_cast<std::uint8_t>(
@@ -21,7 +20,8 @@ std::uint8_t mix_channel(std::uint8_t c, float track) {
 }  // namespace
 
 SliderResult slider_input(const Response& sensed, const UiInput& input, Rect rect, float scale,
-                          float value) {
+                          float value, bool press_may_double, float wheel_step,
+                          float* grab_offset) {
     SliderResult r;
     r.hovered = sensed.hovered;
     if (sensed.clicked && sensed.double_clicked) {
@@ -30,21 +30,51 @@ SliderResult slider_input(const Response& sensed, const UiInput& input, Rect rec
     }
     const float knob = design_length(10, scale);
     const float travel = rect.width() - knob;
+    const bool primary = input.down[PRIMARY_BUTTON] || input.pressed[PRIMARY_BUTTON];
+    const bool other = input.down[SECONDARY_BUTTON] || input.down[MIDDLE_BUTTON] ||
+                       input.pressed[SECONDARY_BUTTON] || input.pressed[MIDDLE_BUTTON];
     if (sensed.held) {
-        r.pressed = input.pressed[PRIMARY_BUTTON];
+        // Another button held on the slider does nothing: it would change the value
+        // without an undo step of its own.
+        if (other && !primary) return r;
+        if (input.pressed[PRIMARY_BUTTON]) {
+            // The second press of a maybe-double click moves nothing yet; if it turns into
+            // a drag, the later frames move the knob within the first press's gesture.
+            if (press_may_double) return r;
+            r.pressed = true;
+            if (grab_offset) {
+                // Taken on the knob: the offset from the knob's exact centre, so that the
+                // press itself keeps the value.
+                const float v = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+                const float centre = rect.min_x + knob / 2 + travel * v;
+                const float d = input.pointer ? input.pointer->x - centre : 0.0f;
+                *grab_offset = std::abs(d) <= knob / 2 ? d : 0.0f;
+            }
+        }
         if (input.pointer) {
+            const float offset = grab_offset ? *grab_offset : 0.0f;
             r.changed = true;
-            r.value = std::clamp((input.pointer->x - rect.min_x - knob / 2) / travel, 0.0f, 1.0f);
+            r.value = std::clamp((input.pointer->x - offset - rect.min_x - knob / 2) / travel, 0.0f,
+                                 1.0f);
             if (std::isnan(r.value)) r.value = 0.0f;  // a slider no wider than its knob
         }
     } else if (sensed.hovered && input.wheel != 0.0f) {
         // One step per frame, whatever the size of the movement.
-        const float step = input.wheel > 0.0f ? WHEEL_STEP : -WHEEL_STEP;
-        r.value = std::clamp(value + step, 0.0f, 1.0f);
+        const float from = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+        const float step = input.wheel > 0.0f ? wheel_step : -wheel_step;
+        r.value = std::clamp(from + step, 0.0f, 1.0f);
+        if (std::isnan(r.value)) r.value = from;
         r.changed = true;
-        r.pressed = true;
+        // At either end the step moves nothing: no edit, no undo step.
+        r.pressed = r.value != value;
     }
     return r;
+}
+
+std::uint8_t slider_units(float value, float units, std::uint8_t limit) {
+    const float x = value * units;
+    if (std::isnan(x)) return 0;
+    return static_cast<std::uint8_t>(std::round(std::clamp(x, 0.0f, static_cast<float>(limit))));
 }
 
 SliderShapes slider_shapes(Rect rect, float scale, float value, bool hovered, Colour colour) {
@@ -72,10 +102,14 @@ SliderShapes slider_shapes(Rect rect, float scale, float value, bool hovered, Co
 }
 
 SliderResult h_slider(Ui& ui, const Painter& painter, WidgetId id, Rect rect, float scale,
-                      float value, bool enabled, Colour colour) {
+                      float value, bool enabled, Colour colour, float wheel_step) {
     SliderResult result;
-    if (enabled)
-        result = slider_input(widget_response(ui, id, rect, true), ui.input, rect, scale, value);
+    if (enabled) {
+        // Asked before sensing: the sensing of this frame's release records a new click.
+        const bool may_double = press_may_double(ui, id);
+        result = slider_input(widget_response(ui, id, rect, true), ui.input, rect, scale, value,
+                              may_double, wheel_step, &ui.memory.grab_offset);
+    }
     const float shown = result.changed ? result.value : value;
     const SliderShapes s = slider_shapes(rect, scale, shown, result.hovered, colour);
     fill_rect(painter, s.track, s.track_radius, SLIDER_TRACK);

@@ -3,6 +3,7 @@
 // thin drawing part. UI thread, inside a frame.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,16 +16,36 @@
 // ---- Horizontal slider ------------------------------------------------------------------
 
 struct SliderResult {
-    bool changed = false;         // a new value was produced this frame
-    float value = 0.0f;           // the new value, 0..1 (valid when changed)
-    bool pressed = false;         // the primary button went down on it, or a wheel step moved it
-    bool double_clicked = false;  // no value is produced then
+    bool changed = false;  // a new value was produced this frame
+    float value = 0.0f;    // the new value, 0..1 (valid when changed)
+    // An edit gesture starts: the primary button went down on the slider (not as the
+    // second press of a double click, which belongs to the gesture of the first), or a
+    // wheel step moved the value. The caller records its one undo step now.
+    bool pressed = false;
+    // The slider was double-clicked; no value is produced. The gesture's first press has
+    // already reported `pressed`, so no undo step is recorded for it.
+    bool double_clicked = false;
     bool hovered = false;
 };
 
+// One wheel notch moves a slider by this much, unless its caller gives its own step (one
+// unit of the value it shows).
+inline constexpr float SLIDER_WHEEL_STEP = 0.02f;
+
 // What the slider's sensing does to `value` this frame (rect: the slider's rectangle).
+// Only the primary button drags it. A press on the track moves the knob's centre under
+// the pointer; a press on the knob keeps the value and the knob follows the pointer from
+// where it was taken (`grab_offset`, kept between the frames of the press; none: always
+// centred). `press_may_double` tells that a press may be the second of a double click
+// (it then waits instead of moving the knob).
 SliderResult slider_input(const Response& sensed, const UiInput& input, Rect rect, float scale,
-                          float value);
+                          float value, bool press_may_double = false,
+                          float wheel_step = SLIDER_WHEEL_STEP, float* grab_offset = nullptr);
+
+// A slider's value as whole units: round(value x units), clamped to 0..limit before the
+// conversion, so that a value that is not a number, infinite or out of range never
+// converts out of range (a NaN gives 0). Swing: 25 units; volumes: 100.
+std::uint8_t slider_units(float value, float units, std::uint8_t limit);
 
 struct SliderShapes {
     Rect track;
@@ -43,7 +64,8 @@ SliderShapes slider_shapes(Rect rect, float scale, float value, bool hovered, Co
 // Senses (only when enabled) and draws the slider; the knob shows the new value when
 // one was produced.
 SliderResult h_slider(Ui& ui, const Painter& painter, WidgetId id, Rect rect, float scale,
-                      float value, bool enabled, Colour colour);
+                      float value, bool enabled, Colour colour,
+                      float wheel_step = SLIDER_WHEEL_STEP);
 
 // ---- Buttons ------------------------------------------------------------------------------
 

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/click_rules.h"
+
 union SDL_Event;
 struct ImGuiIO;
 
@@ -174,12 +176,6 @@ struct InputState {
     std::array<bool, POINTER_BUTTON_COUNT> could_be_click{};
     std::array<double, POINTER_BUTTON_COUNT> last_click_time{-1e9, -1e9, -1e9};
 };
-
-// Click rules: the pointer stays within this distance of the press and the button is
-// released within this time; a second click within the double-click time makes a double.
-inline constexpr float CLICK_MAX_DISTANCE = 6.0f;
-inline constexpr double CLICK_MAX_SECONDS = 0.8;
-inline constexpr double DOUBLE_CLICK_SECONDS = 0.3;
 
 // One frame's input: its events in order and the state after all of them.
 struct FrameInput {

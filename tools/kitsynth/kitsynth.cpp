@@ -2,11 +2,15 @@
 //
 //   kitsynth OUT_DIR            writes OUT_DIR/<sample name>.wav for the 45 samples and
 //                               OUT_DIR/kit_samples.S, which embeds them with .incbin
-//   kitsynth --report OUT_DIR   the same, then prints level, brightness and decay per sample
+//   kitsynth --report OUT_DIR   the same, then prints per sample its level, brightness (over
+//                               the file and over the hit's first 100 ms), pitch and glide,
+//                               decay, the level where the end fade starts and stereo figures
 //
 // Each file is PCM, 2 channels, 48000 Hz, 24 bits, with the chunks "JUNK" (28 bytes, holding
 // the sample's name), "fmt " and "data" in that order. The output is deterministic: the same
 // source gives the same kit, so this program, not a folder of recordings, is the kit's source.
+// A file lasts as long as its drum rings: it is cut where the sound has fallen for good below
+// -60 dB of its peak, after an end fade from -50 dB.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +31,6 @@ struct Finish {
     double peak_db;  // loudest point of the file, dBFS
     double room;     // send into the room
     double pan;      // -1 left .. +1 right, seen from the drummer's stool
-    double fade;     // s of gentle fade at the end, so every file ends in true silence
 };
 
 struct Entry {
@@ -47,14 +50,19 @@ constexpr Variant RR[4] = {
 
 constexpr double PRE_ROLL_SECONDS = 0.0045;  // quiet before the hit, as in a recording
 
+// A file ends as the drum dies away: the end fade starts once the sound has fallen for good
+// below FADE_START_DB of its peak and ends where it falls below END_DB (but lasts at least
+// MIN_FADE_SECONDS), so no tail is cut while it can still be heard.
+constexpr double FADE_START_DB = -50.0;
+constexpr double END_DB = -60.0;
+constexpr double MIN_FADE_SECONDS = 0.02;
+
 Entry kick_entry(std::string_view name, Kick k, const Variant& v, double peak_db) {
     k.f_end *= v.pitch;
-    k.f_start *= v.pitch;
     k.tau_body *= v.time;
-    k.tau_tail *= v.time;
     k.click /= v.time;  // a hit that rings longer landed a little softer
     k.seed = v.seed;
-    return {name, [k] { return kick(k); }, {peak_db + v.level_db, 0.07, 0.0, 0.15}};
+    return {name, [k] { return kick(k); }, {peak_db + v.level_db, 0.07, 0.0}};
 }
 
 Entry snare_entry(std::string_view name, Snare s, const Variant& v, double peak_db, double room) {
@@ -63,14 +71,14 @@ Entry snare_entry(std::string_view name, Snare s, const Variant& v, double peak_
     s.tau_wires *= v.time;
     s.wire_hp *= v.pitch;
     s.seed = v.seed;
-    return {name, [s] { return snare(s); }, {peak_db + v.level_db, room, 0.0, 0.2}};
+    return {name, [s] { return snare(s); }, {peak_db + v.level_db, room, 0.0}};
 }
 
 Entry tom_entry(std::string_view name, Tom t, const Variant& v, double pan) {
     t.f0 *= v.pitch;
     t.tau *= v.time;
     t.seed = v.seed;
-    return {name, [t] { return tom(t); }, {-8.0 + v.level_db, 0.14, pan, 0.5}};
+    return {name, [t] { return tom(t); }, {-8.0 + v.level_db, 0.14, pan}};
 }
 
 // The same hats and cymbals struck again: the instrument stays, the stroke changes.
@@ -80,7 +88,7 @@ Entry hat_entry(std::string_view name, Hat h, const Variant& v, double peak_db) 
     h.tau1 *= v.time;
     h.tau2 *= v.time;
     h.hit = v.seed;
-    return {name, [h] { return hat(h); }, {peak_db + v.level_db, 0.05, -0.3, 0.25 * h.seconds}};
+    return {name, [h] { return hat(h); }, {peak_db + v.level_db, 0.05, -0.3}};
 }
 
 Entry cymbal_entry(std::string_view name, Cymbal c, const Variant& v, double peak_db, double pan) {
@@ -89,43 +97,45 @@ Entry cymbal_entry(std::string_view name, Cymbal c, const Variant& v, double pea
     c.tau_1k *= v.time;
     c.tau_wash *= v.time;
     c.hit = v.seed;
-    return {name, [c] { return cymbal(c); }, {peak_db + v.level_db, 0.06, pan, 0.3 * c.seconds}};
+    return {name, [c] { return cymbal(c); }, {peak_db + v.level_db, 0.06, pan}};
 }
 
 // The 45 samples, sorted by name: the order of the kit table that embeds them.
 std::vector<Entry> kit() {
-    //                     f_end f_start tau_p knock tau  tail tau_t drive click seconds
-    const Kick loud = {52.0, 175.0, 0.028, 750.0, 0.13, 0.3, 0.24, 2.4, 0.9, 0.6, 0};
-    const Kick high = {62.0, 205.0, 0.022, 650.0, 0.09, 0.25, 0.17, 1.7, 0.7, 0.5, 0};
-    const Kick med = {57.0, 165.0, 0.026, 550.0, 0.11, 0.28, 0.2, 1.7, 0.6, 0.6, 0};
-    const Kick low = {45.0, 130.0, 0.032, 450.0, 0.14, 0.32, 0.27, 1.6, 0.45, 0.7, 0};
+    //                   f_end sweep tau_p  tau_b drive click knock seconds
+    const Kick loud = {52.0, 1.5, 0.012, 0.07, 2.0, 0.5, 0.5, 0.9, 0};
+    const Kick high = {62.0, 1.5, 0.011, 0.06, 1.6, 0.45, 0.45, 0.8, 0};
+    const Kick med = {57.0, 1.5, 0.012, 0.065, 1.6, 0.45, 0.45, 0.85, 0};
+    const Kick low = {46.0, 1.5, 0.014, 0.075, 1.5, 0.4, 0.4, 0.95, 0};
     //                      f0   tau   tone wires tau_w  hp    crack seconds
-    const Snare sn_high = {238.0, 0.06, 0.8, 0.65, 0.11, 1800.0, 0.8, 0.6, 0};
-    const Snare sn_med = {198.0, 0.07, 0.8, 0.65, 0.14, 1400.0, 0.7, 0.7, 0};
-    const Snare sn_low = {166.0, 0.085, 0.85, 0.65, 0.17, 1100.0, 0.6, 0.8, 0};
+    const Snare sn_high = {238.0, 0.09, 0.8, 0.7, 0.12, 1800.0, 0.8, 1.1, 0};
+    const Snare sn_med = {198.0, 0.1, 0.8, 0.7, 0.13, 1500.0, 0.7, 1.2, 0};
+    const Snare sn_low = {168.0, 0.11, 0.85, 0.7, 0.14, 1200.0, 0.6, 1.3, 0};
     // A roll's strokes are light: little head, mostly wires, a soft tip.
-    const Snare roll = {205.0, 0.045, 0.4, 0.6, 0.085, 1500.0, 0.3, 0.45, 0};
-    //                  f0   bend  tau  stick seconds
-    const Tom t_high = {188.0, 0.3, 0.26, 0.5, 1.1, 0};
-    const Tom t_med = {152.0, 0.3, 0.3, 0.5, 1.2, 0};
-    const Tom t_low = {124.0, 0.28, 0.34, 0.5, 1.3, 0};
-    const Tom f_high = {105.0, 0.26, 0.38, 0.45, 1.5, 0};
-    const Tom f_med = {90.0, 0.25, 0.42, 0.45, 1.6, 0};
-    const Tom f_low = {78.0, 0.24, 0.46, 0.45, 1.7, 0};
+    const Snare roll = {205.0, 0.06, 0.4, 0.65, 0.09, 1500.0, 0.3, 0.9, 0};
+    //                  f0    bend  tau  stick seconds
+    const Tom t_high = {188.0, 0.14, 0.26, 0.9, 2.8, 0};
+    const Tom t_med = {152.0, 0.14, 0.27, 0.9, 2.8, 0};
+    const Tom t_low = {124.0, 0.13, 0.28, 0.9, 2.9, 0};
+    const Tom f_high = {105.0, 0.13, 0.29, 0.85, 3.0, 0};
+    const Tom f_med = {90.0, 0.12, 0.3, 0.85, 3.0, 0};
+    const Tom f_low = {78.0, 0.12, 0.31, 0.85, 3.1, 0};
     //                scale tau1  tau2  ring  hp      centre  top      noise sizzle shimmer sec
-    const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.3, 7, 0};
-    const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 0.8, 7, 0};
-    const Hat open = {1.45, 0.12, 0.5, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 1.8, 7, 0};
-    const Hat all_way = {1.35, 0.2, 0.85, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 2.6, 7, 0};
-    //                   parts lo     hi       centre  spread tau1k metal wash tau_w bloom
-    const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 1.5, 1.0, 0.25, 0.7, 0.004,
-                         // bright  dark   tau_b bell bell_f ping seconds
-                         12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 3.2, 3, 0};
-    const Cymbal crash = {280,     300.0,  16000.0, 4500.0, 1.6,   1.2, 1.0, 0.8, 1.0, 0.015,
-                          14000.0, 4500.0, 0.8,     0.04,   470.0, 0.5, 3.8, 5,   0};
+    const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.5, 7, 0};
+    const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 1.4, 7, 0};
+    const Hat open = {1.45, 0.12, 0.3, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 3.0, 7, 0};
+    const Hat all_way = {1.35, 0.2, 0.4, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 4.0, 7, 0};
+    // The foot closes the plates hard: a short, bright "chick" with a sharp edge.
+    const Hat foot = {1.7, 0.006, 0.022, 0.2, 7000.0, 10500.0, 16000.0, 0.3, 0.0, 0.0, 0.4, 7, 0};
+    //                   parts lo     hi       centre  spread tau1k tau_max drift
+    const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 0.9, 0.68, 0.0012,
+                         // metal wash tau_w bloom  bright   dark    tau_b bell  bell_f ping sec
+                         1.0, 0.25, 0.7, 0.004, 12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 6.0, 3, 0};
+    const Cymbal crash = {280,   300.0,  10000.0, 2800.0, 1.3,  0.55,  0.36, 0.002, 1.0, 0.45, 0.45,
+                          0.012, 5000.0, 2500.0,  0.5,    0.04, 470.0, 0.3,  4.5,   5,   0};
 
     std::vector<Entry> e;
-    e.push_back(cymbal_entry("crash ride", crash, RR[0], -10.0, -0.35));
+    e.push_back(cymbal_entry("crash ride", crash, RR[0], -11.5, -0.35));
     e.push_back(tom_entry("floor tom hi 1", f_high, RR[0], 0.25));
     e.push_back(tom_entry("floor tom hi 2", f_high, RR[1], 0.25));
     e.push_back(tom_entry("floor tom low 1", f_low, RR[0], 0.35));
@@ -136,12 +146,8 @@ std::vector<Entry> kit() {
     e.push_back(hat_entry("hihat closed 2", closed, RR[1], -10.0));
     e.push_back(hat_entry("hihat closed 3", closed, RR[2], -10.0));
     e.push_back(hat_entry("hihat closed 4", closed, RR[3], -10.0));
-    for (int k = 0; k < 2; ++k) {
-        FootHat f = {5200.0 * RR[k].pitch, 0.018 * RR[k].time, 0.25, RR[k].seed};
-        e.push_back({k == 0 ? "hihat foot 1" : "hihat foot 2",
-                     [f] { return foot_hat(f); },
-                     {-17.0 + RR[k].level_db, 0.05, -0.3, 0.08}});
-    }
+    e.push_back(hat_entry("hihat foot 1", foot, RR[0], -13.0));
+    e.push_back(hat_entry("hihat foot 2", foot, RR[1], -13.0));
     e.push_back(hat_entry("hihat med 1", half, RR[0], -10.5));
     e.push_back(hat_entry("hihat med 2", half, RR[1], -10.5));
     e.push_back(hat_entry("hihat open 1", open, RR[0], -11.0));
@@ -150,24 +156,24 @@ std::vector<Entry> kit() {
     e.push_back(hat_entry("hihat open all the way 2", all_way, RR[1], -11.0));
     e.push_back(kick_entry("kick hi 1", high, RR[0], -7.5));
     e.push_back(kick_entry("kick high 2", high, RR[1], -7.5));
-    e.push_back(kick_entry("kick loud 1", loud, RR[0], -6.0));
-    e.push_back(kick_entry("kick loud 2", loud, RR[2], -6.0));
+    e.push_back(kick_entry("kick loud 1", loud, RR[0], -6.5));
+    e.push_back(kick_entry("kick loud 2", loud, RR[2], -6.5));
     e.push_back(kick_entry("kick low 1", low, RR[0], -7.0));
     e.push_back(kick_entry("kick low 2", low, RR[1], -7.0));
     e.push_back(kick_entry("kick med 1", med, RR[0], -7.0));
     e.push_back(kick_entry("kick med 2", med, RR[1], -7.0));
-    e.push_back(cymbal_entry("ride 1", ride, RR[0], -11.0, 0.35));
-    e.push_back(cymbal_entry("ride 2", ride, RR[1], -11.0, 0.35));
-    e.push_back(snare_entry("snare high 1", sn_high, RR[0], -7.0, 0.16));
-    e.push_back(snare_entry("snare high 2", sn_high, RR[1], -7.0, 0.16));
-    e.push_back(snare_entry("snare low 1", sn_low, RR[0], -7.0, 0.16));
-    e.push_back(snare_entry("snare low 2", sn_low, RR[1], -7.0, 0.16));
-    e.push_back(snare_entry("snare med 1", sn_med, RR[0], -7.0, 0.16));
-    e.push_back(snare_entry("snare med 2", sn_med, RR[1], -7.0, 0.16));
+    e.push_back(cymbal_entry("ride 1", ride, RR[0], -11.5, 0.35));
+    e.push_back(cymbal_entry("ride 2", ride, RR[1], -11.5, 0.35));
+    e.push_back(snare_entry("snare high 1", sn_high, RR[0], -9.0, 0.16));
+    e.push_back(snare_entry("snare high 2", sn_high, RR[1], -9.0, 0.16));
+    e.push_back(snare_entry("snare low 1", sn_low, RR[0], -9.0, 0.16));
+    e.push_back(snare_entry("snare low 2", sn_low, RR[1], -9.0, 0.16));
+    e.push_back(snare_entry("snare med 1", sn_med, RR[0], -9.0, 0.16));
+    e.push_back(snare_entry("snare med 2", sn_med, RR[1], -9.0, 0.16));
     for (int k = 0; k < 4; ++k) {
         static constexpr std::string_view ROLL_NAMES[] = {"snare roll 1", "snare roll 2",
                                                           "snare roll 3", "snare roll 4"};
-        e.push_back(snare_entry(ROLL_NAMES[k], roll, RR[k], -12.5, 0.14));
+        e.push_back(snare_entry(ROLL_NAMES[k], roll, RR[k], -14.5, 0.14));
     }
     e.push_back(tom_entry("tom high 1", t_high, RR[0], -0.3));
     e.push_back(tom_entry("tom high 2", t_high, RR[1], -0.3));
@@ -178,9 +184,15 @@ std::vector<Entry> kit() {
     return e;
 }
 
+struct Finished {
+    Sound sound;
+    std::size_t fade_start = 0;  // frame where the end fade begins
+    bool rang_out = true;        // false: the render ended before the drum had died away
+};
+
 // Room, pan, a gentle high-pass against any offset, the end fade, the quiet start and the
 // peak level: everything that turns a dry hit into a finished file.
-Sound finish(Sound dry, const Finish& f) {
+Finished finish(Sound dry, const Finish& f) {
     pan(dry, f.pan);
     const std::size_t n = dry.l.size();
     Room room(0.45, 5500.0);
@@ -210,23 +222,36 @@ Sound finish(Sound dry, const Finish& f) {
         Svf dc1(20.0, 0.7071);
         for (double& x : *ch) x = dc1.high(x);
     }
-    const std::size_t fade = std::min(n, frames(f.fade));
-    for (std::size_t k = 0; k < fade; ++k) {
-        const double g =
-            0.5 + 0.5 * std::cos(PI * static_cast<double>(k + 1) / static_cast<double>(fade));
-        dry.l[n - fade + k] *= g;
-        dry.r[n - fade + k] *= g;
-    }
-    Sound out = blank(PRE_ROLL_SECONDS + static_cast<double>(n) / SAMPLE_RATE);
-    const std::size_t offset = out.l.size() - n;
     double peak = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         peak = std::max({peak, std::abs(dry.l[i]), std::abs(dry.r[i])});
-    const double gain = peak > 0.0 ? std::pow(10.0, f.peak_db / 20.0) / peak : 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        out.l[offset + i] = dry.l[i] * gain;
-        out.r[offset + i] = dry.r[i] * gain;
+    // One past the last frame louder than `db` below the peak.
+    auto end_above = [&](double db) {
+        const double level = peak * std::pow(10.0, db / 20.0);
+        std::size_t i = n;
+        while (i > 0 && std::max(std::abs(dry.l[i - 1]), std::abs(dry.r[i - 1])) <= level) --i;
+        return i;
+    };
+    const std::size_t fade_start = end_above(FADE_START_DB);
+    const std::size_t end = std::max(end_above(END_DB), fade_start + frames(MIN_FADE_SECONDS));
+    Finished out;
+    out.rang_out = end <= n;
+    const std::size_t length = std::min(end, n);
+    const std::size_t fade = length - std::min(fade_start, length);
+    for (std::size_t k = 0; k < fade; ++k) {
+        const double g =
+            0.5 + 0.5 * std::cos(PI * static_cast<double>(k + 1) / static_cast<double>(fade));
+        dry.l[length - fade + k] *= g;
+        dry.r[length - fade + k] *= g;
     }
+    out.sound = blank(PRE_ROLL_SECONDS + static_cast<double>(length) / SAMPLE_RATE);
+    const std::size_t offset = out.sound.l.size() - length;
+    const double gain = peak > 0.0 ? std::pow(10.0, f.peak_db / 20.0) / peak : 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+        out.sound.l[offset + i] = dry.l[i] * gain;
+        out.sound.r[offset + i] = dry.r[i] * gain;
+    }
+    out.fade_start = offset + length - fade;
     return out;
 }
 
@@ -351,9 +376,14 @@ int main(int argc, char** argv) {
     }
     if (report) print_report_header();
     for (const Entry& e : entries) {
-        const Sound s = finish(e.render(), e.finish);
-        if (!write_file(dir / (std::string(e.name) + ".wav"), wav_bytes(e.name, s))) return 1;
-        if (report) print_report_line(e.name, s);
+        const Finished f = finish(e.render(), e.finish);
+        if (!f.rang_out) {
+            std::fprintf(stderr, "kitsynth: %.*s still rings at the end of its render\n",
+                         static_cast<int>(e.name.size()), e.name.data());
+            return 1;
+        }
+        if (!write_file(dir / (std::string(e.name) + ".wav"), wav_bytes(e.name, f.sound))) return 1;
+        if (report) print_report_line(e.name, f.sound, f.fade_start);
     }
     // Written last: the build takes this file's time as the time of the whole kit.
     return write_file(dir / "kit_samples.S", assembler(entries, dir)) ? 0 : 1;

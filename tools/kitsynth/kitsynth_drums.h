@@ -1,13 +1,16 @@
 // The drum models of the synthesizer. Each takes a small record of its sound's parameters
 // and renders one dry hit from time 0, in stereo; kitsynth.cpp adds the room, the silence
 // before the hit and the final level. The models follow how the real instruments make sound:
-// a struck membrane is a few inharmonic modes whose pitch falls as the tension relaxes;
-// snare wires are noise that buzzes with the head; hats and cymbals are dense metallic
-// partials plus a noisy wash that darkens as it dies away.
+// a struck membrane is a dozen inharmonic modes whose pitch falls a little as the tension
+// relaxes, set going by a stick or beater whose attack is a short burst of band-limited
+// noise; snare wires are noise shaped like real wires that buzzes with the head; hats and
+// cymbals are dense metallic partials, each a beating pair that drifts slowly, plus a noisy
+// wash that darkens as it dies away.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "kitsynth_dsp.h"
@@ -40,48 +43,96 @@ inline void pan(Sound& s, double position) {
     }
 }
 
-// ---- Kick: a sine body swept down in pitch, a beater click and a soft low thump --------
+// A struck membrane's modes as multiples of its fundamental (an ideal circular membrane's
+// ratios, which a real, air-loaded head follows roughly).
+inline constexpr double MEMBRANE_RATIOS[] = {1.0,  1.59, 2.14, 2.30, 2.65, 2.92,
+                                             3.16, 3.50, 3.60, 4.06, 4.15, 4.60};
+inline constexpr std::size_t MEMBRANE_MODES = std::size(MEMBRANE_RATIOS);
+
+// A bank of MEMBRANE_MODES sines whose pitch follows a common, falling curve.
+class Membrane {
+  public:
+    // `levels` and `taus` (s) per mode; the modes start in random phase from `rng`.
+    Membrane(const double* levels, const double* taus, Rng& rng) {
+        for (std::size_t m = 0; m < MEMBRANE_MODES; ++m) {
+            level_[m] = levels[m];
+            tau_[m] = taus[m];
+            ph_[m] = m == 0 ? 0.0 : rng.uniform() * 2.0 * PI;
+        }
+    }
+    // One frame at time t with the fundamental at f Hz.
+    double next(double t, double f) {
+        double x = 0.0;
+        for (std::size_t m = 0; m < MEMBRANE_MODES; ++m) {
+            if (level_[m] == 0.0) continue;
+            ph_[m] = std::fmod(ph_[m] + 2.0 * PI * MEMBRANE_RATIOS[m] * f / SAMPLE_RATE, 2.0 * PI);
+            x += level_[m] * std::sin(ph_[m]) * decay(t, tau_[m]);
+        }
+        return x;
+    }
+
+  private:
+    double level_[MEMBRANE_MODES], tau_[MEMBRANE_MODES], ph_[MEMBRANE_MODES];
+};
+
+// Noise band-limited between two corner frequencies, 24 dB per octave on each side.
+class BandNoise {
+  public:
+    BandNoise(double lo_hz, double hi_hz)
+        : hp1_(lo_hz, 0.54), hp2_(lo_hz, 1.31), lp1_(hi_hz, 0.54), lp2_(hi_hz, 1.31) {}
+    double run(double noise) { return lp2_.low(lp1_.low(hp2_.high(hp1_.high(noise)))); }
+
+  private:
+    Svf hp1_, hp2_, lp1_, lp2_;
+};
+
+// ---- Kick: a short, low body, a beater click and the shell's knock -----------------------
 
 struct Kick {
     double f_end;      // Hz where the body settles
-    double f_start;    // Hz of the body right after the hit
+    double sweep;      // body pitch right after the hit, as a multiple of f_end
     double tau_pitch;  // s, how fast the pitch falls
-    double knock_hz;   // extra pitch in the first milliseconds: the beater's knock
-    double tau_body;   // s, the main decay
-    double tail;       // share of the slower boom
-    double tau_tail;   // s
+    double tau_body;   // s, the body's decay
     double drive;      // soft saturation: harder hits get rounder, louder bodies
-    double click;      // level of the beater's noise
+    double click;      // level of the beater's click
+    double knock;      // level of the head's upper modes and the shell
     double seconds;
     std::uint64_t seed;
 };
 
 inline Sound kick(const Kick& p) {
+    static constexpr double LEVELS[MEMBRANE_MODES] = {0.0,  0.32, 0.22, 0.16, 0.12,  0.1,
+                                                      0.08, 0.07, 0.05, 0.04, 0.035, 0.03};
+    static constexpr double TAUS[MEMBRANE_MODES] = {1.0,  0.045, 0.035, 0.03,  0.026, 0.022,
+                                                    0.02, 0.018, 0.016, 0.014, 0.013, 0.012};
     Sound s = blank(p.seconds);
     Rng rng(p.seed);
-    Svf beater(3500.0, 0.7), thump(140.0, 0.7);
-    double ph = 0.0, ph2 = 0.0;
+    Membrane upper(LEVELS, TAUS, rng);
+    BandNoise beater(1000.0, 5000.0), felt(300.0, 2500.0);
+    Svf shell(520.0 * p.f_end / 52.0, 4.0), shell2(910.0 * p.f_end / 52.0, 5.0);
+    double ph = 0.0;
     const double norm = std::tanh(p.drive);
     for (std::size_t i = 0; i < s.l.size(); ++i) {
         const double t = static_cast<double>(i) / SAMPLE_RATE;
-        const double f =
-            p.f_end + (p.f_start - p.f_end) * decay(t, p.tau_pitch) + p.knock_hz * decay(t, 0.0012);
+        const double f = p.f_end * (1.0 + (p.sweep - 1.0) * decay(t, p.tau_pitch));
         ph = wrap_phase(ph + 2.0 * PI * f / SAMPLE_RATE);
-        ph2 = std::fmod(ph2 + 2.0 * PI * 1.58 * f / SAMPLE_RATE, 2.0 * PI);
-        const double a = attack(t, 0.0004);
-        const double env =
-            a * ((1.0 - p.tail) * decay(t, p.tau_body) + p.tail * decay(t, p.tau_tail));
-        double body = std::sin(ph) * env + 0.12 * std::sin(ph2) * a * decay(t, 0.035);
+        const double a = attack(t, 0.0006);
+        double body = std::sin(ph) * a * decay(t, p.tau_body);
         body = std::tanh(p.drive * body) / norm;
         const double noise = rng.bipolar();
-        const double click = p.click * beater.band(noise) * attack(t, 0.0002) * decay(t, 0.0028);
-        const double low = 0.6 * thump.low(noise) * a * decay(t, 0.02);
-        s.l[i] = s.r[i] = body + click + low;
+        // The beater: a few milliseconds of hard click, then the felt against the head.
+        const double click =
+            beater.run(noise) * attack(t, 0.0001) * (decay(t, 0.0012) + 0.25 * decay(t, 0.006));
+        const double thud = felt.run(noise) * attack(t, 0.0003) * decay(t, 0.012);
+        const double head = upper.next(t, f) * a;
+        const double box = (shell.band(noise) + 0.6 * shell2.band(noise)) * decay(t, 0.03);
+        s.l[i] = s.r[i] =
+            body + p.click * (2.2 * click + 0.6 * thud) + p.knock * (head + 1.2 * box);
     }
     return s;
 }
 
-// ---- Snare: membrane modes, wires that buzz with the head, a stick crack ----------------
+// ---- Snare: head modes, a shell burst, a stick crack and wires shaped like real ones ----
 
 struct Snare {
     double f0;         // Hz of the lowest head mode
@@ -96,37 +147,45 @@ struct Snare {
 };
 
 inline Sound snare(const Snare& p) {
+    static constexpr double LEVELS[MEMBRANE_MODES] = {1.0,  0.65, 0.5,  0.42, 0.34, 0.28,
+                                                      0.24, 0.2,  0.17, 0.14, 0.12, 0.1};
+    static constexpr double TAU_SHARES[MEMBRANE_MODES] = {1.0,  0.7,  0.55, 0.5,  0.45, 0.4,
+                                                          0.36, 0.33, 0.3,  0.28, 0.26, 0.24};
+    double taus[MEMBRANE_MODES];
+    for (std::size_t m = 0; m < MEMBRANE_MODES; ++m) taus[m] = TAU_SHARES[m] * p.tau_tone;
     Sound s = blank(p.seconds);
     Rng rng(p.seed);
-    Svf hp1(p.wire_hp, 0.7), hp2(p.wire_hp, 0.7), lp(12000.0, 0.7), sheen(5500.0, 1.2);
-    Svf crack_bp(3200.0, 0.9), shell(420.0, 1.4);
-    double ph1 = 0.0, ph2 = 0.0, ph3 = 0.0;
+    Membrane head(LEVELS, taus, rng);
+    // Wires: a broad peak from 3 to 6 kHz over a gentler floor, and a steep fall above 8.5 kHz.
+    Svf hp1(p.wire_hp, 0.6), hp2(p.wire_hp, 0.9), peak(4300.0, 0.55);
+    Svf lp1(8500.0, 0.54), lp2(8500.0, 1.31), lp3(11000.0, 0.7);
+    BandNoise shell(400.0, 2000.0), crack_band(1000.0, 3000.0);
+    double peak_head = 1e-9;
     for (std::size_t i = 0; i < s.l.size(); ++i) {
         const double t = static_cast<double>(i) / SAMPLE_RATE;
-        const double f = p.f0 * (1.0 + 0.12 * decay(t, 0.007));
-        ph1 = wrap_phase(ph1 + 2.0 * PI * f / SAMPLE_RATE);
-        ph2 = std::fmod(ph2 + 2.0 * PI * 1.59 * f / SAMPLE_RATE, 2.0 * PI);
-        ph3 = std::fmod(ph3 + 2.0 * PI * 2.14 * f / SAMPLE_RATE, 2.0 * PI);
-        const double a = attack(t, 0.0005);
-        const double head = std::sin(ph1) * decay(t, p.tau_tone);
-        const double tone = a * (head + 0.5 * std::sin(ph2) * decay(t, 0.6 * p.tau_tone) +
-                                 0.28 * std::sin(ph3) * decay(t, 0.45 * p.tau_tone));
+        const double f = p.f0 * (1.0 + 0.06 * decay(t, 0.006));
+        const double a = attack(t, 0.0004);
+        const double h = head.next(t, f) * a;
+        peak_head = std::max(peak_head, std::abs(h));
         const double noise = rng.bipolar();
-        const double w = lp.low(hp2.high(hp1.high(noise)));
+        const double w0 = hp2.high(hp1.high(noise));
+        const double w = lp3.low(lp2.low(lp1.low(0.45 * w0 + peak.band(w0))));
         const double wire_env =
-            attack(t, 0.0012) * (0.55 * decay(t, 0.025) + 0.45 * decay(t, p.tau_wires));
+            attack(t, 0.0015) * (0.5 * decay(t, 0.03) + 0.5 * decay(t, p.tau_wires));
         // The wires rattle hardest while the head swings: couple them to its motion.
-        const double buzz = 0.75 + 0.5 * std::abs(head);
-        const double wires = (w + 0.6 * sheen.band(noise)) * wire_env * buzz;
-        const double crack = crack_bp.band(noise) * attack(t, 0.0002) * decay(t, 0.0035);
-        const double body = shell.band(noise) * a * decay(t, 0.03);
-        const double x = p.tone * tone + p.wires * wires + p.crack * crack + 0.5 * body;
+        const double buzz = 0.7 + 0.6 * std::abs(h) / peak_head;
+        const double wires = w * wire_env * buzz;
+        const double crack =
+            crack_band.run(noise) * attack(t, 0.0001) * (decay(t, 0.0025) + 0.2 * decay(t, 0.01));
+        const double burst = shell.run(noise) * a * decay(t, 0.014);
+        const double x =
+            p.tone * 0.45 * h + p.wires * wires + p.crack * 1.6 * crack + 0.9 * p.tone * burst;
         s.l[i] = s.r[i] = std::tanh(1.3 * x) / std::tanh(1.3);
     }
     return s;
 }
 
-// ---- Toms: a tuned membrane whose pitch falls after the hit, and a stick attack ---------
+// ---- Toms: a tuned membrane rich in upper modes, a small glide, a hard stick attack ------
 
 struct Tom {
     double f0;     // Hz the tom settles to
@@ -138,28 +197,30 @@ struct Tom {
 };
 
 inline Sound tom(const Tom& p) {
-    static constexpr double RATIOS[] = {1.0, 1.59, 2.14, 2.30, 2.65};
-    static constexpr double LEVELS[] = {1.0, 0.42, 0.22, 0.14, 0.08};
-    static constexpr double TAUS[] = {1.0, 0.5, 0.36, 0.3, 0.25};
+    static constexpr double LEVELS[MEMBRANE_MODES] = {1.0,  0.62, 0.45, 0.38, 0.3,  0.26,
+                                                      0.22, 0.19, 0.16, 0.13, 0.11, 0.09};
+    static constexpr double TAU_SHARES[MEMBRANE_MODES] = {1.0,  0.42, 0.3,  0.27, 0.22, 0.19,
+                                                          0.17, 0.15, 0.13, 0.12, 0.11, 0.1};
+    double taus[MEMBRANE_MODES];
+    for (std::size_t m = 0; m < MEMBRANE_MODES; ++m) taus[m] = TAU_SHARES[m] * p.tau;
     Sound s = blank(p.seconds);
     Rng rng(p.seed);
-    Svf stick_bp(2600.0, 0.8), head_lp(1400.0, 0.7);
-    double ph[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    Membrane head(LEVELS, taus, rng);
+    // The stick's attack sits higher on a smaller drum.
+    const double k = std::sqrt(p.f0 / 120.0);
+    BandNoise stick_band(1200.0 * k, 5000.0 * k), skin(600.0 * k, 3500.0 * k);
     for (std::size_t i = 0; i < s.l.size(); ++i) {
         const double t = static_cast<double>(i) / SAMPLE_RATE;
         // A quick drop as the head rebounds and a slower glide as the ring dies.
-        const double f = p.f0 * (1.0 + p.bend * (0.7 * decay(t, 0.045) + 0.3 * decay(t, 0.3)));
-        const double a = attack(t, 0.0006);
-        double x = 0.0;
-        for (std::size_t m = 0; m < 5; ++m) {
-            ph[m] = std::fmod(ph[m] + 2.0 * PI * RATIOS[m] * f / SAMPLE_RATE, 2.0 * PI);
-            x += LEVELS[m] * std::sin(ph[m]) * decay(t, TAUS[m] * p.tau);
-        }
-        x *= a;
-        x = std::tanh(1.6 * x) / std::tanh(1.6);
+        const double f = p.f0 * (1.0 + p.bend * (0.6 * decay(t, 0.04) + 0.4 * decay(t, 0.25)));
+        const double a = attack(t, 0.0005);
+        double x = head.next(t, f) * a;
+        x = std::tanh(1.4 * x) / std::tanh(1.4);
         const double noise = rng.bipolar();
-        x += p.stick * stick_bp.band(noise) * attack(t, 0.0002) * decay(t, 0.004);
-        x += 0.35 * head_lp.low(noise) * a * decay(t, 0.03);
+        x += p.stick * stick_band.run(noise) * attack(t, 0.0001) *
+             (decay(t, 0.003) + 0.3 * decay(t, 0.012));
+        // The head's dense upper modes: a band of noise that dies within tens of milliseconds.
+        x += 1.5 * p.stick * skin.run(noise) * a * decay(t, 0.05);
         s.l[i] = s.r[i] = x;
     }
     return s;
@@ -202,24 +263,38 @@ inline Sound hat(const Hat& p) {
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.hit * 7 + static_cast<std::uint64_t>(ch) + 1);
         std::vector<Square> osc;
+        double osc_f[6], osc_rate[6], osc_phase[6];
         // Every draw in a statement of its own: the order of arguments is up to the compiler, and
         // the kit must come out the same from every compiler.
-        for (double r : RATIOS) {
+        for (std::size_t k = 0; k < 6; ++k) {
             const double detune = 1.0 + 0.008 * plates.bipolar();
             const double phase = rng.uniform();
-            osc.emplace_back(205.3 * p.scale * r * detune, phase);
+            osc_f[k] = 205.3 * p.scale * RATIOS[k] * detune;
+            osc_rate[k] = plates.between(0.3, 1.2);
+            osc_phase[k] = rng.uniform() * 2.0 * PI;
+            osc.emplace_back(osc_f[k], phase);
         }
-        std::vector<Partial> ringing;
+        // Loose plates wobble: their metal drifts in pitch, each tone at its own slow pace.
+        const double drift = 0.006 * p.sizzle;
+        std::vector<RingingPartial> ringing;
         for (int k = 0; k < RINGING; ++k) {
             const double detune = 1.0 + 0.001 * plates.bipolar();
             const double level = rng.between(0.2, 1.0);
             const double phase = rng.uniform() * 2.0 * PI;
-            ringing.emplace_back(ring_f[k] * detune, level, ring_tau[k], phase);
+            const double beat = plates.between(0.4, 3.0);
+            const double rate = plates.between(0.2, 0.9);
+            const double drift_phase = rng.uniform() * 2.0 * PI;
+            ringing.emplace_back(ring_f[k] * detune, level, ring_tau[k], phase, beat, 0.45, 0.0015,
+                                 rate, drift_phase);
         }
         Svf band(p.centre, 1.1), hp1(p.hp, 0.7), hp2(p.hp, 0.7), top(p.top, 0.7), tip(6000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const double t = static_cast<double>(i) / SAMPLE_RATE;
+            if (drift > 0.0 && i % RingingPartial::DRIFT_BLOCK == 0)
+                for (std::size_t k = 0; k < 6; ++k)
+                    osc[k].set_freq(osc_f[k] * (1.0 + drift * std::sin(2.0 * PI * osc_rate[k] * t +
+                                                                       osc_phase[k])));
             double v[6];
             for (std::size_t k = 0; k < 6; ++k) v[k] = osc[k].next();
             // Ring-modulating pairs spreads the partials the way cymbal bronze does.
@@ -234,44 +309,10 @@ inline Sound hat(const Hat& p) {
             y += 0.12 * tip.high(n) * attack(t, 0.0001) * decay(t, 0.0015);
             if (p.shimmer > 0.0) {
                 double r = 0.0;
-                for (Partial& q : ringing) r += q.next();
+                for (RingingPartial& q : ringing) r += q.next();
                 y += p.shimmer * 0.05 * attack(t, 0.0003) * r;
             }
             out[i] = y;
-        }
-    }
-    return s;
-}
-
-// The foot "chick": two plates clapped together, soft and short, no stick.
-struct FootHat {
-    double centre;  // Hz
-    double tau;     // s
-    double seconds;
-    std::uint64_t seed;
-};
-
-inline Sound foot_hat(const FootHat& p) {
-    Sound s = blank(p.seconds);
-    Rng shared(p.seed);
-    Svf thud(110.0, 0.8);
-    std::vector<double> low(s.l.size());
-    for (std::size_t i = 0; i < low.size(); ++i) {
-        const double t = static_cast<double>(i) / SAMPLE_RATE;
-        low[i] = 0.25 * thud.low(shared.bipolar()) * attack(t, 0.003) * decay(t, 0.02);
-    }
-    for (int ch = 0; ch < 2; ++ch) {
-        Rng rng(p.seed * 11 + static_cast<std::uint64_t>(ch) + 3);
-        Svf band(p.centre * (1.0 + 0.03 * rng.bipolar()), 1.4), hp1(2500.0, 0.7), hp2(2500.0, 0.7),
-            soft(9000.0, 0.7);
-        auto& out = ch == 0 ? s.l : s.r;
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            const double t = static_cast<double>(i) / SAMPLE_RATE;
-            // The plates meet over a few milliseconds rather than being struck.
-            const double env =
-                attack(t, 0.0025) * (0.7 * decay(t, p.tau) + 0.3 * decay(t, 3 * p.tau));
-            const double n = rng.bipolar();
-            out[i] = soft.low(hp2.high(hp1.high(band.band(n) + 0.3 * n))) * env + low[i];
         }
     }
     return s;
@@ -285,6 +326,8 @@ struct Cymbal {
     double centre;      // Hz where the partials are strongest
     double spread;      // octaves, the width of that region
     double tau_1k;      // s, decay of a partial at 1 kHz (higher ones die sooner)
+    double tau_max;     // s, the longest decay of any partial
+    double drift;       // depth of the partials' slow wobble, as a fraction of the frequency
     double metal;       // level of the partials
     double wash;        // level of the noise wash
     double tau_wash;    // s
@@ -304,15 +347,22 @@ inline Sound cymbal(const Cymbal& p) {
     Sound s = blank(p.seconds);
     Rng layout(p.seed);
     struct Mode {
-        double f, level, tau, phase;
+        double f, level, tau, phase, beat, twin, rate, drift_phase;
     };
     std::vector<Mode> modes;
     for (int k = 0; k < p.partials; ++k) {
         const double f = p.f_lo * std::pow(p.f_hi / p.f_lo, layout.uniform());
         const double octaves = std::log2(f / p.centre) / p.spread;
         const double level = std::exp(-0.5 * octaves * octaves) * layout.between(0.3, 1.0);
-        const double tau = p.tau_1k * std::pow(f / 1000.0, -0.3) * layout.between(0.6, 1.4);
-        modes.push_back({f, level, tau, 0.0});
+        // Higher partials die sooner; the lowest ones do not outlast the cymbal's own ring.
+        const double tau =
+            std::min(p.tau_1k * std::pow(f / 1000.0, -0.3), p.tau_max) * layout.between(0.6, 1.4);
+        // Each mode of a real plate is a close pair that beats, and the pair wobbles slowly.
+        const double beat = layout.between(0.3, 3.0);
+        const double twin = layout.between(0.2, 0.6);
+        const double rate = layout.between(0.1, 0.7);
+        const double drift_phase = layout.uniform() * 2.0 * PI;
+        modes.push_back({f, level, tau, 0.0, beat, twin, rate, drift_phase});
     }
     // This stroke: how strongly, and in which phase, it sets each mode going.
     Rng stroke(p.hit);
@@ -323,7 +373,7 @@ inline Sound cymbal(const Cymbal& p) {
     static constexpr double BELL_RATIOS[] = {1.0, 1.51, 2.36, 2.93, 4.05};
     for (int ch = 0; ch < 2; ++ch) {
         Rng rng(p.hit * 13 + static_cast<std::uint64_t>(ch) + 5);
-        std::vector<Partial> bank;
+        std::vector<RingingPartial> bank;
         double level_sum = 0.0;
         for (const Mode& m : modes) {
             // Each microphone hears every mode slightly detuned (Doppler of the wobble), in
@@ -331,15 +381,22 @@ inline Sound cymbal(const Cymbal& p) {
             const double level = m.level * layout.between(0.6, 1.4);
             const double detune = 1.0 + 0.0005 * layout.bipolar();
             const double phase = m.phase + 0.8 * layout.bipolar();
-            bank.emplace_back(m.f * detune, level, m.tau, phase);
+            const double drift_phase = m.drift_phase + 0.5 * layout.bipolar();
+            bank.emplace_back(m.f * detune, level, m.tau, phase, m.beat, m.twin, p.drift, m.rate,
+                              drift_phase);
             level_sum += level;
         }
-        std::vector<Partial> bell;
+        std::vector<RingingPartial> bell;
         for (int k = 0; k < 5; ++k) {
             const double detune = 1.0 + 0.0008 * layout.bipolar();
             const double phase = rng.uniform() * 2.0 * PI;
+            const double beat = layout.between(0.2, 1.0);
+            const double rate = layout.between(0.1, 0.4);
+            const double drift_phase = rng.uniform() * 2.0 * PI;
+            // The bell rings about as long as the cymbal's longest partials, no longer.
             bell.emplace_back(p.bell_f * BELL_RATIOS[k] * detune, 1.0 / (1.0 + k),
-                              0.9 / (1.0 + 0.5 * k), phase);
+                              1.1 * p.tau_max / (1.0 + 0.5 * k), phase, beat, 0.3, p.drift, rate,
+                              drift_phase);
         }
         Svf wash_lp, wash_hp(1800.0, 0.7), wash_hp2(1800.0, 0.7), tick(5000.0, 0.7);
         auto& out = ch == 0 ? s.l : s.r;
@@ -347,9 +404,9 @@ inline Sound cymbal(const Cymbal& p) {
         for (std::size_t i = 0; i < out.size(); ++i) {
             const double t = static_cast<double>(i) / SAMPLE_RATE;
             double m = 0.0;
-            for (Partial& q : bank) m += q.next();
+            for (RingingPartial& q : bank) m += q.next();
             double b = 0.0;
-            for (Partial& q : bell) b += q.next();
+            for (RingingPartial& q : bell) b += q.next();
             const double n = rng.bipolar();
             if (i % 32 == 0)
                 wash_lp.tune(p.dark + (p.bright - p.dark) * decay(t, p.tau_bright), 0.8);

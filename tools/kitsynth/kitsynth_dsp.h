@@ -72,6 +72,7 @@ class Svf {
 class Square {
   public:
     Square(double freq_hz, double phase) : phase_(phase), inc_(freq_hz / SAMPLE_RATE) {}
+    void set_freq(double freq_hz) { inc_ = freq_hz / SAMPLE_RATE; }
     double next() {
         double v = phase_ < 0.5 ? 1.0 : -1.0;
         v += blep(phase_);
@@ -97,15 +98,20 @@ class Square {
 };
 
 // One exponentially decaying sine partial, advanced by complex rotation (no sin per sample):
-// the cymbals sum a few hundred of them.
+// the cymbals sum a few hundred of them. `retune` changes the frequency without a jump in
+// phase or level, for partials that drift.
 class Partial {
   public:
     Partial(double freq_hz, double amplitude, double tau_seconds, double phase)
-        : re_(amplitude * std::cos(phase)), im_(amplitude * std::sin(phase)) {
+        : re_(amplitude * std::cos(phase)),
+          im_(amplitude * std::sin(phase)),
+          d_(std::exp(-1.0 / (tau_seconds * SAMPLE_RATE))) {
+        retune(freq_hz);
+    }
+    void retune(double freq_hz) {
         const double w = 2.0 * PI * freq_hz / SAMPLE_RATE;
-        const double d = std::exp(-1.0 / (tau_seconds * SAMPLE_RATE));
-        c_ = d * std::cos(w);
-        s_ = d * std::sin(w);
+        c_ = d_ * std::cos(w);
+        s_ = d_ * std::sin(w);
     }
     double next() {
         const double out = im_;
@@ -116,7 +122,44 @@ class Partial {
     }
 
   private:
-    double re_, im_, c_ = 1.0, s_ = 0.0;
+    double re_, im_, d_, c_ = 1.0, s_ = 0.0;
+};
+
+// A partial of ringing metal as it really rings: two close modes of the plate that beat
+// against each other (a fraction of a hertz to a few hertz apart), and a slow, irregular
+// drift of pitch as the plate wobbles. Retuned every DRIFT_BLOCK frames: the drift is far
+// slower than that, and it keeps the cost near that of two plain partials.
+class RingingPartial {
+  public:
+    static constexpr std::size_t DRIFT_BLOCK = 32;
+    // `beat_hz`: distance of the twin mode; `twin`: its level against the main one;
+    // `drift`: depth of the wobble as a fraction of the frequency; `rate_hz`: its speed.
+    RingingPartial(double freq_hz, double amplitude, double tau_seconds, double phase,
+                   double beat_hz, double twin, double drift, double rate_hz, double drift_phase)
+        : main_(freq_hz, amplitude, tau_seconds, phase),
+          twin_(freq_hz + beat_hz, amplitude * twin, tau_seconds * 0.85, phase + 1.3),
+          f_(freq_hz),
+          beat_(beat_hz),
+          drift_(drift),
+          rate_(rate_hz),
+          drift_phase_(drift_phase) {}
+    double next() {
+        if (count_++ % DRIFT_BLOCK == 0) {
+            const double t = static_cast<double>(count_) / SAMPLE_RATE;
+            // Two incommensurate slow sines: a wobble that never quite repeats.
+            const double w = std::sin(2.0 * PI * rate_ * t + drift_phase_) +
+                             0.5 * std::sin(2.0 * PI * 0.37 * rate_ * t + 2.1 * drift_phase_);
+            const double f = f_ * (1.0 + drift_ * w);
+            main_.retune(f);
+            twin_.retune(f + beat_);
+        }
+        return main_.next() + twin_.next();
+    }
+
+  private:
+    Partial main_, twin_;
+    double f_, beat_, drift_, rate_, drift_phase_;
+    std::size_t count_ = 0;
 };
 
 // A small, fairly dead room: an 8-line feedback delay network with a Hadamard mix and

@@ -1,0 +1,346 @@
+// Plays the Demo song through the program's own output path (open_output_stream on SDL) and
+// checks a recording of it against the engine's exact output, to find dropouts.
+//
+//   pulse_playback play SECONDS BUFFER [BUSY_THREADS]
+//       opens the default output with BUFFER frames, plays section 1 of the Demo song for
+//       SECONDS while BUSY_THREADS threads keep the processor busy, then stops.
+//   pulse_playback check RECORDING SECONDS
+//       RECORDING is raw interleaved stereo float32 at 44100 Hz (parec --format=float32le);
+//       compares SECONDS from the first sound with the engine rendered offline and reports
+//       each hole of silence. Exit status 1 when anything differs.
+//   pulse_playback latency BUFFER HITS
+//       reads the monitor's raw float32 stereo stream on standard input (parec), sends HITS
+//       auditions to an idle engine and reports the time from each push to its sound.
+//
+// The engine's output does not depend on how the stream slices it into callbacks, so a
+// recording without dropouts equals the offline rendering sample for sample.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "audio/audio_output.h"
+#include "audio/engine.h"
+#include "audio/kitdata.h"
+#include "model/model.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t RATE = 44100;
+constexpr std::uint8_t MASTER_PERCENT = 80;  // the settings' default
+
+struct DemoCommands {
+    std::shared_ptr<const SampleBank> bank;
+    TrackSettings tracks{};
+    SongSnapshot song;
+};
+
+DemoCommands demo_commands(std::uint32_t rate) {
+    KitProgress progress{0};
+    KitLoadResult loaded = load_kit(rate, progress);
+    if (auto* error = std::get_if<std::string>(&loaded)) {
+        std::fprintf(stderr, "kit: %s\n", error->c_str());
+        std::exit(2);
+    }
+    DemoCommands c;
+    c.bank = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(loaded)));
+    const Song song = demo_song();
+    for (std::size_t k = 0; k < TRACK_COUNT; ++k) {
+        c.tracks[k].sound = static_cast<std::uint8_t>(song.tracks[k].sound);
+        c.tracks[k].gain = gain_curve(song.tracks[k].volume);
+    }
+    c.song = make_song_snapshot(song);
+    return c;
+}
+
+// Sends everything before Play, so the sound from Play on does not depend on which callback
+// took which command.
+bool send_demo(CommandProducer& commands, const DemoCommands& c, bool play) {
+    bool ok = commands.push_bank(c.bank);
+    ok = commands.push(EngineCommand::set_tracks(c.tracks)) && ok;
+    ok = commands.push(EngineCommand::set_master(gain_curve(MASTER_PERCENT))) && ok;
+    ok = commands.push_song(std::make_shared<const SongSnapshot>(c.song)) && ok;
+    if (play) ok = commands.push(EngineCommand::play(0, PlayMode::Section, 0)) && ok;
+    return ok;
+}
+
+Fallible<AudioOutput> open_or_exit(std::uint32_t buffer) {
+    Fallible<AudioOutput> out = open_output_stream(std::nullopt, buffer);
+    if (!out) {
+        std::fprintf(stderr, "audio: %s\n", out.error().c_str());
+        std::exit(2);
+    }
+    std::printf("device \"%s\", %u Hz, %llu channels, buffer %u, fixed buffer %s\n",
+                out->device_name.c_str(), out->sample_rate,
+                static_cast<unsigned long long>(out->channels), buffer,
+                out->fixed_buffer ? "yes" : "no");
+    return out;
+}
+
+int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
+    Fallible<AudioOutput> out = open_or_exit(buffer);
+    const DemoCommands demo = demo_commands(out->sample_rate);
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < busy_threads; ++i) {
+        load.emplace_back([&busy, i] {
+            volatile double x = 1.0 + i;
+            while (busy.load(std::memory_order_relaxed)) {
+                for (int k = 0; k < 100000; ++k) x = std::sqrt(x * x + 1.0);
+            }
+        });
+    }
+    if (!send_demo(out->commands, demo, true)) return 2;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    busy = false;
+    for (std::thread& t : load) t.join();
+    const EngineStatus& status = *out->status;
+    std::printf("callbacks %llu, frames %llu, steps %llu, stream errors %u\n",
+                static_cast<unsigned long long>(status.callbacks.load()),
+                static_cast<unsigned long long>(status.frames.load()),
+                static_cast<unsigned long long>(status.steps.load()), out->stream_errors->load());
+    out->commands.push(EngineCommand::stop());
+    return 0;
+}
+
+using Frames = std::vector<float>;  // interleaved stereo
+
+bool same_frame(const Frames& a, std::size_t i, const Frames& b, std::size_t j) {
+    return a[2 * i] == b[2 * j] && a[2 * i + 1] == b[2 * j + 1];
+}
+bool silent_frame(const Frames& a, std::size_t i) {
+    return a[2 * i] == 0.0f && a[2 * i + 1] == 0.0f;
+}
+std::size_t first_sound(const Frames& a) {
+    std::size_t i = 0;
+    while (i < a.size() / 2 && silent_frame(a, i)) ++i;
+    return i;
+}
+
+bool agree(const Frames& rec, std::size_t i, const Frames& ref, std::size_t j) {
+    constexpr std::size_t RUN = 256;
+    for (std::size_t n = 0; n < RUN; ++n) {
+        if (i + n >= rec.size() / 2 || j + n >= ref.size() / 2) return false;
+        if (!same_frame(rec, i + n, ref, j + n)) return false;
+    }
+    return true;
+}
+
+// The reference's sounding frames sorted by their bits, to find where a recorded frame
+// occurs in the reference.
+using FrameIndex = std::vector<std::pair<std::uint64_t, std::size_t>>;
+
+std::uint64_t frame_key(const Frames& a, std::size_t i) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(a[2 * i])} << 32 |
+           std::bit_cast<std::uint32_t>(a[2 * i + 1]);
+}
+
+FrameIndex index_frames(const Frames& ref) {
+    FrameIndex index;
+    for (std::size_t m = 0; m < ref.size() / 2; ++m) {
+        if (!silent_frame(ref, m)) index.push_back({frame_key(ref, m), m});
+    }
+    std::sort(index.begin(), index.end());
+    return index;
+}
+
+// Where recording and reference agree again after they parted: from the first sound after
+// the silence at k on (within a second of it), the recording matches the reference within
+// five seconds of j, earlier or later, nearest j first. Nothing when they never do.
+std::optional<std::pair<std::size_t, std::size_t>> agree_again(const Frames& rec, std::size_t k,
+                                                               const Frames& ref,
+                                                               const FrameIndex& index,
+                                                               std::size_t j) {
+    const std::size_t from = j > 5 * RATE ? j - 5 * RATE : 0;
+    for (std::size_t a = k; a < std::min(k + RATE, rec.size() / 2); ++a) {
+        if (silent_frame(rec, a)) continue;
+        const std::uint64_t key = frame_key(rec, a);
+        auto it = std::lower_bound(index.begin(), index.end(), std::pair{key, std::size_t{0}});
+        // The song repeats bar by bar: of several matches the one nearest j is meant.
+        std::optional<std::size_t> best;
+        const auto distance = [j](std::size_t m) { return m > j ? m - j : j - m; };
+        for (; it != index.end() && it->first == key; ++it) {
+            const std::size_t m = it->second;
+            if (m >= from && m < j + 5 * RATE && (!best || distance(m) < distance(*best)) &&
+                agree(rec, a, ref, m)) {
+                best = m;
+            }
+        }
+        if (best) return std::pair{a, *best};
+    }
+    return std::nullopt;
+}
+
+int check(const char* path, double seconds) {
+    std::ifstream in(path, std::ios::binary);
+    Frames rec;
+    float v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) rec.push_back(v);
+    rec.resize(rec.size() / 2 * 2);
+    const std::size_t rec_start = first_sound(rec);
+    const auto want = static_cast<std::size_t>(seconds * RATE);
+    if (rec_start + want > rec.size() / 2) {
+        std::printf("the recording holds %.2f s of sound, %.2f s wanted\n",
+                    static_cast<double>(rec.size() / 2 - rec_start) / RATE, seconds);
+        return 1;
+    }
+
+    // The engine offline, fed the same commands, in the writers' largest chunks.
+    EngineRings rings = make_engine_rings();
+    auto status = std::make_shared<EngineStatus>();
+    Engine engine(RATE, std::move(rings.engine_commands), std::move(rings.engine_retired), status);
+    const DemoCommands demo = demo_commands(RATE);
+    send_demo(rings.commands, demo, true);
+    Frames ref(2 * (want + 2 * RATE));
+    write_output_f32(engine, ref.data(), ref.size(), 2);
+    const std::size_t ref_start = first_sound(ref);
+    const FrameIndex index = index_frames(ref);
+
+    std::size_t i = rec_start;
+    std::size_t j = ref_start;
+    const std::size_t end = rec_start + want;
+    std::size_t holes = 0;
+    double longest_ms = 0.0;
+    double late_ms = 0.0;
+    while (i < end) {
+        if (same_frame(rec, i, ref, j)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // A dropout: mostly the sound stops and goes on later from where it stopped.
+        std::size_t silence = 0;
+        while (i + silence < end && silent_frame(rec, i + silence)) ++silence;
+        const auto again = agree_again(rec, i + silence, ref, index, j);
+        const double ms = 1000.0 * static_cast<double>(silence) / RATE;
+        const double at = static_cast<double>(i - rec_start) / RATE;
+        ++holes;
+        longest_ms = std::max(longest_ms, ms);
+        if (!again) {
+            std::printf(
+                "hole at %.3f s: %.2f ms of silence, the sound never matches again "
+                "(recorded %g %g, expected %g %g)\n",
+                at, ms, rec[2 * i], rec[2 * i + 1], ref[2 * j], ref[2 * j + 1]);
+            break;
+        }
+        const auto frame = [](std::size_t f) { return static_cast<double>(f); };
+        late_ms +=
+            1000.0 * ((frame(again->first) - frame(i)) - (frame(again->second) - frame(j))) / RATE;
+        std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at, ms,
+                    late_ms);
+        i = again->first;
+        j = again->second;
+    }
+    std::printf("checked %.1f s: %zu holes, longest %.2f ms\n", seconds, holes, longest_ms);
+    return holes == 0 ? 0 : 1;
+}
+
+int latency(std::uint32_t buffer, int hits) {
+    Fallible<AudioOutput> out = open_or_exit(buffer);
+    const DemoCommands demo = demo_commands(out->sample_rate);
+    if (!send_demo(out->commands, demo, false)) return 2;
+    const double rate = out->sample_rate;
+
+    // The reader stamps the first sound after `armed` was set with the time it reached the
+    // monitor: the arrival of its block less the frames that follow it in the block.
+    std::atomic<bool> armed{false};
+    std::atomic<Clock::rep> heard{0};
+    std::atomic<Clock::rep> last_sound{Clock::now().time_since_epoch().count()};
+    std::atomic<bool> reading{true};
+    std::atomic<std::uint64_t> frames_read{0};
+    std::thread reader([&] {
+        std::vector<float> block(2 * 4096);
+        std::size_t have = 0;  // bytes of a partial frame carried over
+        auto* bytes = reinterpret_cast<char*>(block.data());
+        while (reading) {
+            const ssize_t n = ::read(0, bytes + have, block.size() * sizeof(float) - have);
+            if (n <= 0) break;
+            const auto now = Clock::now();
+            have += static_cast<std::size_t>(n);
+            const std::size_t frames = have / (2 * sizeof(float));
+            frames_read += frames;
+            for (std::size_t f = 0; f < frames; ++f) {
+                if (block[2 * f] == 0.0f && block[2 * f + 1] == 0.0f) continue;
+                const auto when = now - std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>((frames - f) / rate));
+                last_sound = now.time_since_epoch().count();
+                if (armed.exchange(false)) heard = when.time_since_epoch().count();
+            }
+            const std::size_t used = frames * 2 * sizeof(float);
+            std::copy(bytes + used, bytes + have, bytes);
+            have -= used;
+        }
+    });
+
+    // The recording starts late and in a burst; hits wait for half a second of it.
+    while (frames_read.load() < out->sample_rate / 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<double> ms;
+    for (int k = 0; k < hits; ++k) {
+        // Wait for 300 ms of silence, then a little more, so hits never overlap.
+        while (Clock::now() - Clock::time_point(Clock::duration(last_sound.load())) <
+               std::chrono::milliseconds(300)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(37 + 13 * (k % 7)));
+        heard = 0;
+        armed = true;
+        const auto pushed = Clock::now();
+        out->commands.push(EngineCommand::audition(3, true, true));  // the closed hi-hat
+        while (heard.load() == 0 && Clock::now() - pushed < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (heard.load() == 0) {
+            std::printf("hit %d was not heard within 2 s\n", k);
+            continue;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(
+                         Clock::time_point(Clock::duration(heard.load())) - pushed)
+                         .count());
+    }
+    reading = false;
+    out = Fallible<AudioOutput>(AudioOutput{});
+    ::close(0);
+    reader.detach();  // it may wait in read() until parec ends
+    if (ms.empty()) return 1;
+    for (double m : ms) std::printf("%.1f ", m);
+    std::printf("\n");
+    std::sort(ms.begin(), ms.end());
+    double sum = 0.0;
+    for (double m : ms) sum += m;
+    std::printf("key to sound over %zu hits: min %.1f ms, mean %.1f ms, max %.1f ms\n", ms.size(),
+                ms.front(), sum / static_cast<double>(ms.size()), ms.back());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "play" && argc >= 4) {
+        return play(std::atof(argv[2]), static_cast<std::uint32_t>(std::atol(argv[3])),
+                    argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0);
+    }
+    if (mode == "check" && argc == 4) return check(argv[2], std::atof(argv[3]));
+    if (mode == "latency" && argc == 4) {
+        return latency(static_cast<std::uint32_t>(std::atol(argv[2])), std::atoi(argv[3]));
+    }
+    std::fprintf(stderr,
+                 "usage: pulse_playback play SECONDS BUFFER [BUSY_THREADS]\n"
+                 "       pulse_playback check RECORDING SECONDS\n"
+                 "       pulse_playback latency BUFFER HITS\n");
+    return 2;
+}
