@@ -96,11 +96,13 @@ struct UndoSnapshot {
     std::uint64_t selected = 0;
 };
 
-// The step-painting drag on the grid.
+// The step-painting drag on the grid. A stroke writes only into the section where it
+// started (in Song play the selection may move on while the button is held).
 struct DragPaint {
     bool painting = false;
     std::size_t track = 0;
     StepValue value = StepValue::NoHit;
+    std::size_t section = 0;
 };
 
 // The one popup menu: its kind is none while closed.

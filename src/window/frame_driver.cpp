@@ -65,6 +65,11 @@ void FrameDriver::begin_drawing() {
     io.DeltaTime = current_->dt > 0.0f ? current_->dt : 1e-4f;
     toolkit_input_.write(io, current_->input);
     if (before_new_frame) before_new_frame();
+    // Without a renderer (tests, benchmarks) the draw data is only read: it may use what
+    // the window's renderer must honour, vertex offsets past 65,535 vertices per list
+    // (the track grid alone passes that).
+    if (io.BackendRendererName == nullptr)
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     if (!io.Fonts->IsBuilt()) {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;

@@ -1,0 +1,81 @@
+// Cost of one main-screen frame for the largest song: 24 sections (two rows of tiles) with
+// every cell of the shown section on, the playhead showing, drawn by a headless toolkit
+// frame (the App's update and the draw lists the renderer would upload). Reports the
+// vertices and draw commands of the frame beside the CPU time.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "app/app.h"
+#include "ui/drum_icons.h"
+#include "window/frame_driver.h"
+
+namespace {
+
+Song largest_song() {
+    Song song = demo_song();
+    while (song.sections.size() < MAX_SECTIONS) song.sections.push_back(song.sections[1]);
+    for (Section& section : song.sections)
+        for (auto& track : section.steps)
+            for (std::size_t k = 0; k < STEP_COUNT; ++k)
+                track[k] = k % 4 == 0 ? StepValue::Accent : StepValue::Hit;
+    return song;
+}
+
+void BM_GridFrame(benchmark::State& state) {
+    const WindowSize size{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    FrameDriver driver;
+    App app;
+    app.song = largest_song();
+    app.selected = 5;
+    app.display = DisplayState::fixed_playing(5, 1, 6, {0.18f, 0.13f});
+    double time = 0.0;
+    const auto frame = [&] {
+        time += 1.0 / 60.0;
+        FrameFacts facts;
+        facts.time = time;
+        facts.inner_size = size;
+        // The pointer rests over a cell, so hover and hints are part of the frame.
+        std::vector<InputEvent> events;
+        events.emplace_back(PointerMovedEvent{InputPoint{size.width * 0.6f, size.height * 0.6f}});
+        driver.run_frame(app, std::move(events), facts);
+    };
+    // Let the fonts of this scale bake before measuring.
+    for (int i = 0; i < 5; ++i) frame();
+    for (auto _ : state) frame();
+    const ImDrawData* data = driver.draw_data();
+    state.counters["vertices"] = data ? data->TotalVtxCount : 0;
+    int commands = 0;
+    if (data)
+        for (int l = 0; l < data->CmdListsCount; ++l) commands += data->CmdLists[l]->CmdBuffer.Size;
+    state.counters["draw_commands"] = commands;
+}
+BENCHMARK(BM_GridFrame)->Args({1366, 768})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// One drum picture at the size of a 1366 x 768 cell, with the ring of a hit.
+void BM_DrumIcon(benchmark::State& state) {
+    FrameDriver driver;
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    ImGui::GetIO().DisplaySize = ImVec2(800.0f, 600.0f);
+    ImGui::GetIO().Fonts->Build();
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    const Painter painter{list, nullptr};
+    const auto track = static_cast<std::uint64_t>(state.range(0));
+    const IconRing ring{state.range(1) != 0, rgb(0xe9a93b), 1.9f, 3.0f};
+    int vertices = 0;
+    for (auto _ : state) {
+        list->_ResetForNewFrame();
+        list->PushClipRectFullScreen();
+        draw_drum_icon(painter, 100.0f, 100.0f, 39.0f, track, ICON_PALETTE, ring);
+        vertices = list->VtxBuffer.Size;
+    }
+    state.counters["vertices"] = vertices;
+    ImGui::EndFrame();
+}
+BENCHMARK(BM_DrumIcon)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {0, 1}});
+
+}  // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs the picture scenes that show the track grid under Xvfb, at 1366x768 (the live ones
+# too) and at 1024x640, and checks the grid in each picture at the places the layout
+# computes (grid_picture_check).
+# Usage: shots_grid_test.sh PULSEWICK GRID_PICTURE_CHECK
+set -euo pipefail
+program=$1
+check=$2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+fixed=(main mute solo edited count-in count-in-2-bars playing-section playing-song-verse
+  playing-song-chorus playing-song-outro crossroads crossroads-solo crossroads-fill
+  crossroads-playing)
+live=(live-playing-section live-playing-song)
+
+fail=0
+run() {
+  local size=$1
+  shift
+  local names
+  names=$(IFS=,; echo "$*")
+  mkdir -p "$work/data-$size"
+  local status=0
+  timeout 300 xvfb-run -a -s "-screen 0 2000x1400x24" \
+    "$program" --data "$work/data-$size" --shots "$work/shots" --size "$size" \
+    --only "$names" || status=$?
+  if [ "$status" -ne 0 ]; then echo "FAIL: the program exited with $status at $size"; fail=1; return; fi
+  "$check" "$work/shots/$size" "${size%x*}" "${size#*x}" "$work/shots/shots-$size.log" "$@" ||
+    fail=1
+}
+
+run 1366x768 "${fixed[@]}" "${live[@]}"
+run 1024x640 "${fixed[@]}"
+exit $fail
