@@ -1,11 +1,15 @@
 #include "model/library.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -29,8 +33,20 @@ Settings with(auto change) {
 }
 
 void set_modified(const fs::path& path, std::time_t seconds) {
+#ifdef _WIN32
+    const auto ticks = static_cast<std::uint64_t>(static_cast<std::int64_t>(seconds) * 10'000'000 +
+                                                  platform::FILETIME_UNIX_EPOCH);
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    const bool set = SetFileTime(file, nullptr, nullptr, &time);
+    CloseHandle(file);
+    ASSERT_TRUE(set) << path;
+#else
     const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+#endif
 }
 
 Song song_named(std::string name) {
@@ -54,9 +70,20 @@ std::string kit_text(const std::string& name, const std::string& snare_sound, in
            "\", \"volume\": " + std::to_string(snare_volume) + "}}}";
 }
 
+// A path from UTF-8 bytes (a plain string would be read in the ANSI code page on Windows).
+fs::path utf8_path(const std::string& bytes) {
+    return fs::path(std::u8string(bytes.begin(), bytes.end()));
+}
+
+// A path's bytes as UTF-8 (on Linux its bytes as they are, valid UTF-8 or not).
+std::string utf8_of(const fs::path& path) {
+    const std::u8string bytes = path.u8string();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<std::string> file_names(const std::vector<LibraryEntry>& entries) {
     std::vector<std::string> names;
-    for (const auto& e : entries) names.push_back(e.path ? e.path->filename().string() : "-");
+    for (const auto& e : entries) names.push_back(e.path ? utf8_of(e.path->filename()) : "-");
     return names;
 }
 
@@ -75,6 +102,10 @@ std::size_t builtin_count() {
 // ---- Data folder and settings path --------------------------------------------------
 
 TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: XDG folders and the Linux label; the Windows folders are in "
+                    "platform_windows_test";
+#else
     const auto env = environment_of({{"XDG_DOCUMENTS_DIR", "/docs"}, {"HOME", "/home/u"}});
     const DataFolder data = default_data_folder(env);
     EXPECT_EQ(data.path, "/docs/Pulsewick");
@@ -95,12 +126,17 @@ TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
     for (const auto& [vars, expected] : settings_cases) {
         EXPECT_EQ(settings_path(environment_of(vars)), expected);
     }
+#endif
 }
 
 TEST(DataFolderTest, FolderGivenOnTheCommandLine) {
     const DataFolder data = data_folder_from_option("some/relative");
     EXPECT_EQ(data.path, "some/relative");
+#ifdef _WIN32
+    EXPECT_EQ(data.label, "Documents\\Pulsewick");
+#else
     EXPECT_EQ(data.label, "Documents/Pulsewick");
+#endif
     EXPECT_FALSE(data.recycle);
     EXPECT_EQ(settings_path_from_option("some/relative"), "some/relative/settings.json");
     EXPECT_EQ(songs_folder(data), "some/relative/Songs");
@@ -212,6 +248,9 @@ TEST(SettingsTest, ReaderAcceptsAndRejects) {
 }
 
 TEST(SettingsTest, BadFilesGiveDefaultsAndStayOnDisk) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a FIFO in place of the settings file";
+#else
     TempFolder tmp;
     const std::pair<std::string, std::string> files[] = {
         {"not-utf8.json", "{\"device\": \"\xFF\"}"},
@@ -231,6 +270,7 @@ TEST(SettingsTest, BadFilesGiveDefaultsAndStayOnDisk) {
     // A FIFO in place of the file gives the defaults at once instead of blocking.
     ASSERT_EQ(::mkfifo((tmp / "fifo.json").c_str(), 0600), 0);
     EXPECT_EQ(load_settings(tmp / "fifo.json"), Settings{});
+#endif
 }
 
 TEST(SettingsTest, SaveCreatesFoldersOrFailsQuietly) {
@@ -256,6 +296,9 @@ TEST(SettingsTest, SaveCreatesFoldersOrFailsQuietly) {
 // is writable but its folder is not. Root ignores folder permissions, so the
 // save runs in a child process as an ordinary user.
 TEST(SettingsTest, SavedInPlaceWhenTheFolderIsNotWritable) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: folder permissions and a child process as another user";
+#else
     TempFolder tmp;
     ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
     const fs::path path = tmp / "Pulsewick/settings.json";
@@ -279,6 +322,7 @@ TEST(SettingsTest, SavedInPlaceWhenTheFolderIsNotWritable) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_text(path), settings_to_json(seen));
+#endif
 }
 
 // ---- File names -----------------------------------------------------------------------------
@@ -323,9 +367,15 @@ TEST(FileNameTest, CleaningAndStems) {
     EXPECT_EQ(join_file_name("/songs", "a.json"), "/songs/a.json");
     EXPECT_EQ(join_file_name("/songs/", "a.json"), "/songs/a.json");
     EXPECT_EQ(join_file_name("", "a.json"), "a.json");
+#ifdef _WIN32
+    // Names are UTF-8, never the ANSI code page.
+    EXPECT_EQ(join_file_name("C:\\songs", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5.json").native(),
+              L"C:\\songs\\Caf\u00E9 \U0001F3B5.json");
+#else
     // Names are UTF-8 and stay byte for byte, also where they are not valid UTF-8.
     EXPECT_EQ(join_file_name("/songs", "Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xFF.json").native(),
               "/songs/Caf\xC3\xA9 \xF0\x9F\x8E\xB5 \xFF.json");
+#endif
 }
 
 // ---- Songs library --------------------------------------------------------------------------
@@ -336,11 +386,13 @@ class LibraryTest : public ::testing::Test {
     DataFolder data = data_folder_from_option(tmp / "data");
     fs::path songs = songs_folder(data);
     fs::path kits = kits_folder(data);
+#ifndef _WIN32
     ScopedTimeZone zone{"UTC0"};
+#endif
 
     void write_song(const std::string& file, const std::string& text, std::time_t modified) {
-        write_text(songs / file, text);
-        set_modified(songs / file, modified);
+        write_text(songs / utf8_path(file), text);
+        set_modified(songs / utf8_path(file), modified);
     }
 };
 
@@ -370,10 +422,22 @@ TEST_F(LibraryTest, ListsJsonFilesOnlyNewestFirstThenByName) {
     write_song("B.json", song_text("B"), 1000);
     write_song("a b.json", song_text("AB"), 1000);
     write_song("a.json.json", song_text("AA"), 1000);
-    write_song("\xC3\xA9\xFF.Json", song_text("Odd bytes"), 500);  // not valid UTF-8: listed
+#ifdef _WIN32
+    const std::string odd = "\xC3\xA9\xE2\x82\xAC.Json";  // Windows names are Unicode
+#else
+    const std::string odd = "\xC3\xA9\xFF.Json";  // not valid UTF-8: listed
+#endif
+    write_song(odd, song_text("Odd bytes"), 500);
+#ifdef _WIN32
+    // Windows file names ignore case: writing B.json gave b.JSON its content and time.
+    EXPECT_EQ(file_names(scan_library(data)),
+              (std::vector<std::string>{"-", "-", "a.json", "a b.json", "a.json.json", "b.JSON",
+                                        "d.e.json", odd}));
+#else
     EXPECT_EQ(file_names(scan_library(data)),
               (std::vector<std::string>{"-", "-", "b.JSON", "a.json", "B.json", "a b.json",
-                                        "a.json.json", "d.e.json", "\xC3\xA9\xFF.Json"}));
+                                        "a.json.json", "d.e.json", odd}));
+#endif
 }
 
 // A file far larger than any song or kit is left out without being read; a
@@ -423,15 +487,18 @@ TEST(FileLimitTest, LargestSongIsFarBelowTheLimit) {
 TEST_F(LibraryTest, SortIsByTimeThenPathBytes) {
     const std::vector<JsonFile> files = {
         {"/s/a.json", 5, ""}, {"/s/B.json", 5, ""}, {"/s/a b.json", 5, ""},
-        {"/s/z.json", 9, ""}, {"/r/z.json", 5, ""}, {"/s/\xC3\xA9.json", 5, ""},
+        {"/s/z.json", 9, ""}, {"/r/z.json", 5, ""}, {utf8_path("/s/\xC3\xA9.json"), 5, ""},
     };
     std::vector<std::string> order;
-    for (const auto& f : sort_json_files(files)) order.push_back(f.path.string());
+    for (const auto& f : sort_json_files(files)) order.push_back(utf8_of(f.path));
     EXPECT_EQ(order, (std::vector<std::string>{"/s/z.json", "/r/z.json", "/s/B.json", "/s/a b.json",
                                                "/s/a.json", "/s/\xC3\xA9.json"}));
 }
 
 TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: FIFOs, symbolic links and /dev/null";
+#else
     write_song("good.json", song_text("Good"), 1000);
     std::string latin1 = song_text("Cafe");
     latin1.replace(latin1.find("Cafe"), 4, "Caf\xE9");
@@ -451,6 +518,7 @@ TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
     const auto names = song_names(scan_library(data));
     EXPECT_EQ(std::vector<std::string>(names.begin() + builtin_count(), names.end()),
               (std::vector<std::string>{"Linked", "Good"}));
+#endif
 }
 
 TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
@@ -466,6 +534,10 @@ TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
 }
 
 TEST_F(LibraryTest, LabelsInLocalTime) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Linux only: the time zone from TZ; Windows local times are in platform_windows_test";
+#else
     ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
     write_song("a.json", song_text("March"), 1709626079);   // 2024-03-05 08:07:59 UTC
     write_song("b.json", song_text("Old"), -1);             // 1969-12-31 23:59:59 UTC
@@ -477,6 +549,7 @@ TEST_F(LibraryTest, LabelsInLocalTime) {
     EXPECT_EQ(entries[3].label, "2024-03-05 09:07");
     EXPECT_EQ(entries[4].label, "");
     EXPECT_EQ(file_time_label(filetime_utc(2024, 3, 5, 8, 7, 59)), "2024-03-05 09:07");
+#endif
 }
 
 TEST_F(LibraryTest, KitCompletion) {
@@ -560,22 +633,33 @@ TEST_F(LibraryTest, NewNamesMoveOnToTheNextFreeOne) {
 // dangling link: free to a query, taken to an exclusive create) is never
 // written through; the save moves on to the next name.
 TEST_F(LibraryTest, NewFileIsCreatedExclusively) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a dangling symbolic link";
+#else
     fs::create_directories(songs);
     fs::create_symlink(tmp / "elsewhere.json", songs / "Beat.json");
     ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
     EXPECT_FALSE(fs::exists(tmp / "elsewhere.json"));
     EXPECT_TRUE(fs::is_symlink(songs / "Beat.json"));
     EXPECT_EQ(song_from_json(read_text(songs / "Beat (2).json"))->name, "Beat");
+#endif
 }
 
 TEST_F(LibraryTest, SaveFailsWithTheFoldersMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the Linux error text; the Windows one is in platform_windows_test";
+#else
     write_text(data.path, "a file where the data folder should be");
     auto message = save_song(data, song_named("Beat"));
     ASSERT_TRUE(message);
     EXPECT_EQ(*message, platform::display_path(songs) + ": Not a directory (os error 20)");
+#endif
 }
 
 TEST_F(LibraryTest, FailedSaveLeavesTheOldSong) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a file size limit (setrlimit)";
+#else
     ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
     const std::string old = read_text(songs / "Beat.json");
     Song big = song_named("Beat");
@@ -601,19 +685,28 @@ TEST_F(LibraryTest, FailedSaveLeavesTheOldSong) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(songs)) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"Beat.json"});
+#endif
 }
 
 // ---- Deleting
 // ------------------------------------------------------------------------------------
 
 TEST_F(LibraryTest, DeleteForGood) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the Linux error text";
+#else
     write_song("a.json", song_text("A"), 1000);
     EXPECT_EQ(delete_song_file(data, songs / "a.json"), std::nullopt);
     EXPECT_FALSE(fs::exists(songs / "a.json"));
     EXPECT_EQ(delete_song_file(data, songs / "a.json"), "No such file or directory (os error 2)");
+#endif
 }
 
 TEST_F(LibraryTest, DeleteToTheTrash) {
+#ifdef _WIN32
+    GTEST_SKIP()
+        << "Linux only: the freedesktop Trash; the Recycle Bin is in platform_windows_test";
+#else
     DataFolder recycled = data;
     recycled.recycle = true;
     const auto env = environment_of({{"XDG_DATA_HOME", (tmp / "xdg").string()}});
@@ -630,4 +723,5 @@ TEST_F(LibraryTest, DeleteToTheTrash) {
     EXPECT_EQ(delete_song_file(recycled, songs / "b.json", blocked),
               "The file was not moved to the Trash: Not a directory (os error 20)");
     EXPECT_EQ(read_text(songs / "b.json"), song_text("B"));
+#endif
 }

@@ -1,4 +1,16 @@
+// The Linux platform layer; platform_windows_test.cpp tests the Windows one.
 #include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+
+TEST(PlatformLinux, SkippedOnWindows) {
+    GTEST_SKIP() << "Linux only: XDG folders, the freedesktop Trash, POSIX errors; "
+                    "platform_windows_test covers Windows";
+}
+
+#else
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -482,3 +494,5 @@ TEST(PlatformPrograms, StartProgram) {
     EXPECT_EQ(platform::start_program({"pulsewick-no-such-program-here", "x"}), ENOENT);
     EXPECT_EQ(platform::start_program({}), EINVAL);
 }
+
+#endif  // _WIN32

@@ -2,7 +2,11 @@
 // environment made of a map, so no test ever sees the user's real folders.
 #pragma once
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,10 +23,22 @@
 class TempFolder {
   public:
     TempFolder() {
+#ifdef _WIN32
+        // No mkdtemp: a name of the process id and a counter, claimed by creating it.
+        static unsigned counter = 0;
+        for (int attempt = 0;; ++attempt) {
+            if (attempt == 1000) std::abort();
+            path_ =
+                std::filesystem::temp_directory_path() /
+                ("pulsewick-test-" + std::to_string(::_getpid()) + "-" + std::to_string(++counter));
+            if (std::filesystem::create_directory(path_)) break;
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pulsewick-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
+#endif
     }
     ~TempFolder() {
         std::error_code ec;
@@ -33,8 +49,12 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
+    std::filesystem::path operator/(const std::string& name) const {
+        return path_ / name;
+    }
 
   private:
     std::filesystem::path path_;
@@ -60,7 +80,10 @@ inline std::string read_text(const std::filesystem::path& path) {
     return out.str();
 }
 
-// Sets the process time zone for the test's lifetime (localtime reads TZ).
+#ifndef _WIN32
+// Sets the process time zone for the test's lifetime (localtime reads TZ). Windows takes
+// its time zone from the system, never from TZ: tests of local times there compare with
+// the system's own conversion instead.
 class ScopedTimeZone {
   public:
     explicit ScopedTimeZone(const char* tz) {
@@ -80,6 +103,7 @@ class ScopedTimeZone {
   private:
     std::optional<std::string> old_;
 };
+#endif
 
 // The file time of a UTC calendar second (days from civil, proleptic Gregorian).
 inline std::uint64_t filetime_utc(int y, unsigned m, unsigned d, unsigned hh, unsigned mm,

@@ -1,6 +1,8 @@
-// Draws the program's window icon: a dark rounded square holding a 4 x 4 step grid with
-// some steps lit in amber, in the colours of the program's theme. Writes a 256 x 256 RGBA
-// PNG file to the path given as the only argument. Runs at build time.
+// Draws the program's icon: a dark rounded square holding a 4 x 4 step grid with some
+// steps lit in amber, in the colours of the program's theme. Writes the 256 x 256 RGBA PNG
+// file of the window icon to the first path and, when a second path is given, a Windows
+// .ico file with the icon drawn at 16, 24, 32, 48, 64, 128 and 256 pixels (32-bit colour;
+// each size is drawn, not scaled down). Runs at build time.
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -8,10 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
+// The drawing's own size; other sizes scale its coordinates.
 constexpr int SIZE = 256;
 
 struct Colour {
@@ -35,11 +39,13 @@ constexpr Colour DEEP_AMBER = hex(0x7a5413);
 
 // Premultiplied RGBA canvas with "over" compositing.
 struct Canvas {
-    std::vector<std::array<float, 4>> px = std::vector<std::array<float, 4>>(SIZE * SIZE);
+    explicit Canvas(int size_) : size(size_), px(static_cast<std::size_t>(size_ * size_)) {}
+    int size;
+    std::vector<std::array<float, 4>> px;
 
     void blend(int x, int y, Colour c, float coverage) {
         if (coverage <= 0.0f) return;
-        auto& p = px[static_cast<std::size_t>(y * SIZE + x)];
+        auto& p = px[static_cast<std::size_t>(y * size + x)];
         const float a = std::min(coverage, 1.0f);
         p[0] = c.r * a + p[0] * (1.0f - a);
         p[1] = c.g * a + p[1] * (1.0f - a);
@@ -67,8 +73,8 @@ float coverage(float d) {
 // A rounded rectangle filled with `fill` inside an outline of `stroke` pixels.
 void rounded_rect(Canvas& canvas, float x0, float y0, float x1, float y1, float radius, Colour fill,
                   Colour outline, float stroke) {
-    for (int y = 0; y < SIZE; ++y) {
-        for (int x = 0; x < SIZE; ++x) {
+    for (int y = 0; y < canvas.size; ++y) {
+        for (int x = 0; x < canvas.size; ++x) {
             const float d = rounded_rect_distance(
                 static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, x0, y0, x1, y1, radius);
             canvas.blend(x, y, outline, coverage(d));
@@ -89,15 +95,13 @@ void highlight(Canvas& canvas, float x0, float y0, float x1, float y1, float rad
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: iconsynth OUT.png\n");
-        return 2;
-    }
-    Canvas canvas;
-    rounded_rect(canvas, 10.0f, 10.0f, 246.0f, 246.0f, 52.0f, BODY, OUTLINE, 5.0f);
+// The icon drawn on a canvas of `size` pixels: every length of the 256-pixel drawing
+// times size / 256 (exactly the 256-pixel drawing at 256).
+std::vector<std::uint8_t> draw_icon(int size) {
+    const float k = static_cast<float>(size) / static_cast<float>(SIZE);
+    Canvas canvas(size);
+    rounded_rect(canvas, 10.0f * k, 10.0f * k, 246.0f * k, 246.0f * k, 52.0f * k, BODY, OUTLINE,
+                 std::max(5.0f * k, 1.0f));
 
     // 0 off, 1 hit, 2 accent: a small beat, hi-hat on top and kick at the bottom.
     constexpr std::array<std::array<int, 4>, 4> steps = {{
@@ -106,24 +110,27 @@ int main(int argc, char** argv) {
         {0, 0, 1, 0},
         {1, 0, 0, 1},
     }};
-    constexpr float cell = 41.0f, gap = 10.0f;
-    constexpr float origin = (SIZE - (4 * cell + 3 * gap)) / 2.0f;
+    const float cell = 41.0f * k, gap = 10.0f * k;
+    const float origin = (static_cast<float>(size) - (4 * cell + 3 * gap)) / 2.0f;
+    const float stroke = std::max(2.5f * k, 0.75f);
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             const float x0 = origin + static_cast<float>(col) * (cell + gap);
             const float y0 = origin + static_cast<float>(row) * (cell + gap);
             const int value = steps[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
             if (value == 0) {
-                rounded_rect(canvas, x0, y0, x0 + cell, y0 + cell, 9.0f, CELL_OFF, OUTLINE, 2.5f);
+                rounded_rect(canvas, x0, y0, x0 + cell, y0 + cell, 9.0f * k, CELL_OFF, OUTLINE,
+                             stroke);
                 continue;
             }
-            rounded_rect(canvas, x0, y0, x0 + cell, y0 + cell, 9.0f,
-                         value == 2 ? LIGHT_AMBER : AMBER, DEEP_AMBER, 2.5f);
-            highlight(canvas, x0 + 2.5f, y0 + 2.5f, x0 + cell - 2.5f, y0 + cell - 2.5f, 6.5f);
+            rounded_rect(canvas, x0, y0, x0 + cell, y0 + cell, 9.0f * k,
+                         value == 2 ? LIGHT_AMBER : AMBER, DEEP_AMBER, stroke);
+            highlight(canvas, x0 + stroke, y0 + stroke, x0 + cell - stroke, y0 + cell - stroke,
+                      6.5f * k);
         }
     }
 
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(SIZE * SIZE * 4));
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size * size * 4));
     for (std::size_t i = 0; i < canvas.px.size(); ++i) {
         const auto& p = canvas.px[i];
         const float a = p[3];
@@ -135,8 +142,99 @@ int main(int argc, char** argv) {
         rgba[i * 4 + 3] =
             static_cast<std::uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f));
     }
+    return rgba;
+}
+
+void put16(std::string& out, unsigned v) {
+    out.push_back(static_cast<char>(v & 0xff));
+    out.push_back(static_cast<char>((v >> 8) & 0xff));
+}
+
+void put32(std::string& out, std::uint32_t v) {
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+void append_png(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+// One image of an .ico file: a PNG at 256 pixels (as Windows keeps large icons), below
+// that a 32-bit BGRA bitmap, bottom row first, with an all-clear AND mask after it.
+std::string icon_image(int size, const std::vector<std::uint8_t>& rgba) {
+    std::string out;
+    if (size == 256) {
+        stbi_write_png_to_func(append_png, &out, size, size, 4, rgba.data(), size * 4);
+        return out;
+    }
+    const auto n = static_cast<std::uint32_t>(size);
+    const std::uint32_t mask_row = (n + 31) / 32 * 4;
+    put32(out, 40);     // BITMAPINFOHEADER size
+    put32(out, n);      // width
+    put32(out, n * 2);  // height of colour and mask together
+    put16(out, 1);      // planes
+    put16(out, 32);     // bits per pixel
+    put32(out, 0);      // BI_RGB
+    put32(out, n * n * 4 + mask_row * n);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+    for (int y = size - 1; y >= 0; --y) {
+        for (int x = 0; x < size; ++x) {
+            const std::uint8_t* p = &rgba[static_cast<std::size_t>((y * size + x) * 4)];
+            out.push_back(static_cast<char>(p[2]));
+            out.push_back(static_cast<char>(p[1]));
+            out.push_back(static_cast<char>(p[0]));
+            out.push_back(static_cast<char>(p[3]));
+        }
+    }
+    out.append(mask_row * n, '\0');
+    return out;
+}
+
+bool write_ico(const char* path) {
+    constexpr std::array<int, 7> sizes = {16, 24, 32, 48, 64, 128, 256};
+    std::vector<std::string> images;
+    for (int size : sizes) images.push_back(icon_image(size, draw_icon(size)));
+    std::string out;
+    put16(out, 0);  // reserved
+    put16(out, 1);  // an icon
+    put16(out, sizes.size());
+    std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        out.push_back(static_cast<char>(sizes[i] & 0xff));  // 256 is written as 0
+        out.push_back(static_cast<char>(sizes[i] & 0xff));
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        put16(out, 1);   // planes
+        put16(out, 32);  // bits per pixel
+        put32(out, static_cast<std::uint32_t>(images[i].size()));
+        put32(out, offset);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) out += image;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: iconsynth OUT.png [OUT.ico]\n");
+        return 2;
+    }
+    const std::vector<std::uint8_t> rgba = draw_icon(SIZE);
     if (!stbi_write_png(argv[1], SIZE, SIZE, 4, rgba.data(), SIZE * 4)) {
         std::fprintf(stderr, "iconsynth: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (argc == 3 && !write_ico(argv[2])) {
+        std::fprintf(stderr, "iconsynth: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;

@@ -17,6 +17,8 @@ PACKAGES=(
   xvfb xauth libgl1-mesa-dri
   # a private sound server for the dropout test
   pulseaudio pulseaudio-utils
+  # the Windows leg (tools/test_windows.sh): cross compiler, Wine, GoogleTest's sources
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 googletest
 )
 
 missing=()

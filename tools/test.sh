@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Pulsewick and runs every test: the plain build, AddressSanitizer with
 # UndefinedBehaviorSanitizer, ThreadSanitizer for the engine, a bounded fuzzing
-# run of the file readers, and last the plain test suite again for the summary.
+# run of the file readers, the Windows cross build under Wine, and last the plain test
+# suite again for the summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
@@ -56,6 +57,9 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
     echo "$name: $(grep -o 'Done [0-9]* runs' build-fuzz/"$name".log | tail -n 1), no crash"
   done
 fi
+
+# The Windows code paths: cross-built with mingw-w64 and tested under Wine.
+./tools/test_windows.sh
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600

@@ -174,6 +174,15 @@ DWORD write_in_place(const fs::path& path, std::string_view bytes) {
 }  // namespace
 
 int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMode mode) {
+    if (mode == WriteMode::Replace) {
+        // A file the user made read-only refuses the write as a plain write would. Checked
+        // here, before any temporary file, rather than left to the rename: not every
+        // implementation of MoveFileEx refuses to replace a read-only file (Wine does not).
+        DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return ERROR_ACCESS_DENIED;
+    }
     if (mode == WriteMode::CreateNew) {
         HANDLE reserved = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -227,7 +236,12 @@ int remove_file(const fs::path& path) {
 }
 
 std::optional<std::string> move_to_trash(const fs::path& path, const Environment&) {
-    std::wstring from = path.native();
+    // The shell keeps undo information, and so recycles, only for a full path in
+    // backslashes; for any other it deletes the file for good.
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    if (ec) full = path;
+    std::wstring from = full.make_preferred().native();
     from.append(2, L'\0');  // a list of one path, ended by two NULs
     SHFILEOPSTRUCTW op{};
     op.wFunc = FO_DELETE;

@@ -318,7 +318,9 @@ std::string quoted_path(const std::filesystem::path& p) {
 // them into the kit table.
 std::string assembler(const std::vector<Entry>& kit, const std::filesystem::path& dir) {
     std::string s = "/* Written by kitsynth: the built-in kit's WAV files. */\n";
-    s += "    .section .rodata\n";
+    // Preprocessed (.S): read-only data is .rdata in Windows objects, and only ELF objects
+    // carry the note that keeps the stack non-executable.
+    s += "#ifdef _WIN32\n    .section .rdata,\"dr\"\n#else\n    .section .rodata\n#endif\n";
     for (const Entry& e : kit) {
         const std::string sym = symbol_of(e.name);
         s += "    .balign 16\n";
@@ -328,7 +330,7 @@ std::string assembler(const std::vector<Entry>& kit, const std::filesystem::path
         s += "    .incbin " + quoted_path(dir / (std::string(e.name) + ".wav")) + "\n";
         s += sym + "_end:\n";
     }
-    s += "    .section .note.GNU-stack,\"\",%progbits\n";
+    s += "#ifdef __ELF__\n    .section .note.GNU-stack,\"\",%progbits\n#endif\n";
     return s;
 }
 
