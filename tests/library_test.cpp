@@ -134,10 +134,13 @@ TEST(SettingsTest, WritesTheExactLayout) {
     save_settings(s, tmp / "settings.json");
     EXPECT_EQ(load_settings(tmp / "settings.json"), s);
 
-    // A device name with bytes that are not UTF-8 still gives a readable file.
+    // A device name with bytes that are not UTF-8 still gives a readable file, with one
+    // U+FFFD per maximal ill-formed subsequence as the rest of the program writes.
     const std::pair<std::string, std::string> devices[] = {
         {"Card \xFF\xFE", "Card \xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"Cut \xE2\x82", "Cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Cut \xE2\x82", "Cut \xEF\xBF\xBD"},
+        {"Cut \xF0\x9F\x8E!", "Cut \xEF\xBF\xBD!"},
+        {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xC3\xA9\xF0\x9F\x8E\xB5", "\xC3\xA9\xF0\x9F\x8E\xB5"},
     };
     for (const auto& [written, read] : devices) {

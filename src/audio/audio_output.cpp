@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "audio/sdl_audio.h"
+#include "base/utf8.h"
 
 // ---- Sample formats --------------------------------------------------------
 
@@ -89,52 +90,20 @@ AudioOutput::~AudioOutput() {
 
 namespace {
 
-// Byte length of the Unicode white space character that starts at s[i], or 0. Lead bytes
-// never occur inside a UTF-8 sequence, so matching the encoded forms is enough.
-std::size_t white_space_at(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) -> unsigned {
-        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0x100u;
-    };
-    const unsigned b0 = byte(0);
-    if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20) return 1;
-    if (b0 == 0xC2 && (byte(1) == 0x85 || byte(1) == 0xA0)) return 2;  // U+0085, U+00A0
-    if (b0 == 0xE1 && byte(1) == 0x9A && byte(2) == 0x80) return 3;    // U+1680
-    if (b0 == 0xE2 && byte(1) == 0x80) {
-        const unsigned b2 = byte(2);
-        if ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF) return 3;
-    }
-    if (b0 == 0xE2 && byte(1) == 0x81 && byte(2) == 0x9F) return 3;  // U+205F
-    if (b0 == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t first = s.size();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (const std::size_t w = white_space_at(s, i)) {
-            i += w;
-            continue;
-        }
-        first = std::min(first, i);
-        end = ++i;
-    }
-    return first < end ? s.substr(first, end - first) : std::string_view{};
-}
-
 // Runs of white space become one blank; white space at both ends goes.
 std::string collapse_white_space(std::string_view s) {
     std::string out;
     bool gap = false;
     for (std::size_t i = 0; i < s.size();) {
-        if (const std::size_t w = white_space_at(s, i)) {
+        const std::size_t at = i;
+        // A malformed sequence decodes to U+FFFD, which is not white space: it is kept.
+        if (is_white_space(next_code_point(s, i))) {
             gap = !out.empty();
-            i += w;
             continue;
         }
         if (gap) out += ' ';
         gap = false;
-        out += s[i++];
+        out.append(s.substr(at, i - at));
     }
     return out;
 }

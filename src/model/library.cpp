@@ -17,52 +17,6 @@ constexpr std::string_view DATA_FOLDER_NAME = "Pulsewick";
 constexpr std::string_view SETTINGS_FILE_NAME = "settings.json";
 constexpr std::string_view BUILT_IN_LABEL = "Built in";
 
-// ---- UTF-8 ---------------------------------------------------------------------
-
-// One decoded character: its code point (none for a malformed byte) and length.
-struct Utf8Char {
-    std::optional<char32_t> code;
-    std::size_t size;
-};
-
-Utf8Char decode_utf8(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b = byte(at);
-    if (b < 0x80) return {b, 1};
-    std::size_t need = 0;
-    char32_t code = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1, code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 2, code = b & 0x0F;
-        lo = b == 0xE0 ? 0xA0 : 0x80;
-        hi = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 3, code = b & 0x07;
-        lo = b == 0xF0 ? 0x90 : 0x80;
-        hi = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {std::nullopt, 1};
-    }
-    if (at + need >= text.size()) return {std::nullopt, 1};
-    for (std::size_t k = 1; k <= need; ++k) {
-        const unsigned char c = byte(at + k);
-        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return {std::nullopt, 1};
-        code = (code << 6) | (c & 0x3F);
-    }
-    return {code, need + 1};
-}
-
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = decode_utf8(text, i);
-        if (!c.code) return false;
-        i += c.size;
-    }
-    return true;
-}
-
 // ---- Messages ---------------------------------------------------------------------
 
 // "{path}: {system error text}", the form of every failed file operation.
@@ -72,25 +26,14 @@ std::string file_error(const fs::path& path, int code) {
 
 // ---- Settings file text -------------------------------------------------------------
 
-// Bytes that are not UTF-8 are written as U+FFFD: the reader rejects them, and
-// one such byte in the device name would cost every setting at the next start.
-void append_json_string(std::string& out, std::string_view text) {
+// Bytes that are not UTF-8 are written as U+FFFD, one per maximal ill-formed
+// subsequence as everywhere else: the reader rejects them, and one such byte in the
+// device name would cost every setting at the next start.
+void append_json_string(std::string& out, std::string_view raw) {
     static constexpr char HEX[] = "0123456789abcdef";
+    const std::string text = sanitize_utf8(raw);
     out.push_back('"');
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char decoded = decode_utf8(text, i);
-        const char ch = text[i];
-        if (!decoded.code) {
-            out += "\xEF\xBF\xBD";
-            i += decoded.size;
-            continue;
-        }
-        if (decoded.size > 1) {
-            out.append(text.substr(i, decoded.size));
-            i += decoded.size;
-            continue;
-        }
-        ++i;
+    for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
             case '"':
@@ -330,19 +273,18 @@ std::string clean_file_name(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
-        const Utf8Char c = decode_utf8(name, i);
-        bool replace = false;
-        if (c.code) {
-            const char32_t code = *c.code;
-            replace = code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
-                      std::u32string_view(U"<>:\"/\\|?*").find(code) != std::u32string_view::npos;
-        }
+        std::size_t end = i;
+        const char32_t code = next_code_point(name, end);
+        // A malformed sequence decodes to U+FFFD and is kept as it stands.
+        const bool replace =
+            code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+            std::u32string_view(U"<>:\"/\\|?*").find(code) != std::u32string_view::npos;
         if (replace) {
             out.push_back('_');
         } else {
-            out.append(name.substr(i, c.size));
+            out.append(name.substr(i, end - i));
         }
-        i += c.size;
+        i = end;
     }
     return out;
 }

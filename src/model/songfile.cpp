@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
+
 namespace sj = strict_json;
 
 // ---- Writer ----------------------------------------------------------------
