@@ -102,10 +102,10 @@ void App::take_kit_message() {
     auto message = kit_channel->try_receive();
     if (!message) return;
     kit_channel.reset();
-    if (auto* error = std::get_if<std::string>(&*message)) {
-        kit_error = std::move(*error);
+    if (!message->ok()) {
+        kit_error = message->error();
     } else {
-        bank = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(*message)));
+        bank = std::make_shared<const SampleBank>(std::move(message->value()));
     }
 }
 

@@ -123,7 +123,7 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 }  // namespace
 
 std::string device_display_name(AudioBackend& backend, const BackendDevice& device) {
-    const Fallible<DeviceDescription> description = backend.describe(device);
+    const Result<DeviceDescription> description = backend.describe(device);
     if (!description) return {};
     const std::string& name = description.value().name;
     std::string text = name;
@@ -157,7 +157,7 @@ std::vector<std::string> dedupe_device_names(std::vector<std::string> names) {
 }
 
 std::vector<std::string> output_device_names(AudioBackend& backend) {
-    const Fallible<std::vector<BackendDevice>> devices = backend.output_devices();
+    const Result<std::vector<BackendDevice>> devices = backend.output_devices();
     if (!devices) return {};
     std::vector<std::string> names;
     std::size_t next = 0;
@@ -183,8 +183,8 @@ std::optional<std::string> default_output_device_name() {
     return default_output_device_name(system_audio_backend());
 }
 
-Fallible<AudioOutput> open_output_stream(const std::optional<std::string>& device_name,
-                                         std::uint32_t buffer_frames) {
+Result<AudioOutput> open_output_stream(const std::optional<std::string>& device_name,
+                                       std::uint32_t buffer_frames) {
     return open_output_stream(system_audio_backend(), device_name, buffer_frames);
 }
 
@@ -246,15 +246,15 @@ std::optional<Writer> writer_for(SampleFormat format) {
 
 }  // namespace
 
-Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
-                                         const std::optional<std::string>& device_name,
-                                         std::uint32_t buffer_frames) {
-    using Result = Fallible<AudioOutput>;
+Result<AudioOutput> open_output_stream(AudioBackend& backend,
+                                       const std::optional<std::string>& device_name,
+                                       std::uint32_t buffer_frames) {
+    using Outcome = Result<AudioOutput>;
     std::optional<BackendDevice> device;
     std::string display_name;
     if (device_name) {
-        Fallible<std::vector<BackendDevice>> devices = backend.output_devices();
-        if (!devices) return Result::failure(devices.error());
+        Result<std::vector<BackendDevice>> devices = backend.output_devices();
+        if (!devices) return Outcome::failure(devices.error());
         for (const BackendDevice& candidate : devices.value()) {
             std::string name = device_display_name(backend, candidate);
             if (name == *device_name) {
@@ -263,25 +263,25 @@ Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
                 break;
             }
         }
-        if (!device) return Result::failure("the device " + *device_name + " is not there");
+        if (!device) return Outcome::failure("the device " + *device_name + " is not there");
     } else {
         device = backend.default_output_device();
-        if (!device) return Result::failure("no audio output device");
+        if (!device) return Outcome::failure("no audio output device");
         display_name = device_display_name(backend, *device);
     }
-    if (!backend.is_output(*device)) return Result::failure("Device does not support output");
+    if (!backend.is_output(*device)) return Outcome::failure("Device does not support output");
 
-    const Fallible<OutputConfig> config = backend.default_output_config(*device);
-    if (!config) return Result::failure(config.error());
+    const Result<OutputConfig> config = backend.default_output_config(*device);
+    if (!config) return Outcome::failure(config.error());
     const OutputConfig& cfg = config.value();
     // A rate of 0 would stall the step clock and divide by zero in the kit's resampler.
     if (cfg.sample_rate == 0) {
-        return Result::failure("the device " + display_name + " reports a sample rate of 0 Hz");
+        return Outcome::failure("the device " + display_name + " reports a sample rate of 0 Hz");
     }
     const std::optional<Writer> writer = writer_for(cfg.format);
     if (!writer) {
-        return Result::failure("the sample format " + std::string(sample_format_name(cfg.format)) +
-                               " is not supported");
+        return Outcome::failure("the sample format " + std::string(sample_format_name(cfg.format)) +
+                                " is not supported");
     }
 
     std::string last_error;
@@ -295,7 +295,7 @@ Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
             std::make_unique<EngineCallbacks>(*writer, std::move(engine), cfg.channels, errors);
         StreamConfig stream_config{cfg.channels, cfg.sample_rate, std::nullopt};
         if (fixed) stream_config.buffer_frames = buffer_frames;
-        Fallible<std::unique_ptr<AudioStream>> stream =
+        Result<std::unique_ptr<AudioStream>> stream =
             backend.build_output_stream(*device, stream_config, cfg.format, std::move(callbacks));
         if (!stream) {
             last_error = stream.error();
@@ -318,7 +318,7 @@ Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
         output.fixed_buffer = fixed;
         return output;
     }
-    return Result::failure(last_error);
+    return Outcome::failure(last_error);
 }
 
 // ---- Sample writers --------------------------------------------------------

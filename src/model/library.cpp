@@ -121,7 +121,7 @@ std::string songs_folder_label(const DataFolder& data) {
 
 // ---- Settings ----------------------------------------------------------------------------
 
-ReadResult<Settings> settings_from_json(std::string_view text) {
+Result<Settings> settings_from_json(std::string_view text) {
     static constexpr strict_json::Field FIELDS[] = {{"welcome_seen", false},
                                                     {"device", false},
                                                     {"buffer", false},
