@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "base/utf8.h"
@@ -24,51 +25,7 @@ std::string file_error(const fs::path& path, int code) {
     return platform::display_path(path) + ": " + platform::os_error_text(code);
 }
 
-// ---- Settings file text -------------------------------------------------------------
-
-// Bytes that are not UTF-8 are written as U+FFFD, one per maximal ill-formed
-// subsequence as everywhere else: the reader rejects them, and one such byte in the
-// device name would cost every setting at the next start.
-void append_json_string(std::string& out, std::string_view raw) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    const std::string text = sanitize_utf8(raw);
-    out.push_back('"');
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(HEX[c >> 4]);
-                    out.push_back(HEX[c & 15]);
-                } else {
-                    out.push_back(ch);
-                }
-        }
-    }
-    out.push_back('"');
-}
+// ---- File names ------------------------------------------------------------------------
 
 // A JSON file name: the part after the last dot is "json" in any case, and that
 // dot is not the first character.
@@ -152,19 +109,17 @@ Settings load_settings(const fs::path& path) {
 }
 
 std::string settings_to_json(const Settings& s) {
-    std::string out = "{\n  \"welcome_seen\": ";
-    out += s.welcome_seen ? "true" : "false";
-    out += ",\n  \"device\": ";
-    if (s.device) {
-        append_json_string(out, *s.device);
-    } else {
-        out += "null";
-    }
-    out += ",\n  \"buffer\": " + std::to_string(s.buffer);
-    out += ",\n  \"master\": " + std::to_string(s.master);
-    out += ",\n  \"count_in\": " + std::to_string(s.count_in);
-    out += "\n}";
-    return out;
+    using nlohmann::ordered_json;
+    ordered_json file = ordered_json::object();
+    file["welcome_seen"] = s.welcome_seen;
+    // Bytes that are not UTF-8 are written as U+FFFD, one per maximal ill-formed
+    // subsequence as everywhere else: the reader rejects them, and one such byte in the
+    // device name would cost every setting at the next start.
+    file["device"] = s.device ? ordered_json(sanitize_utf8(*s.device)) : ordered_json(nullptr);
+    file["buffer"] = s.buffer;
+    file["master"] = s.master;
+    file["count_in"] = s.count_in;
+    return file.dump(2);
 }
 
 void save_settings(const Settings& settings, const fs::path& path) {
