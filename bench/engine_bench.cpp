@@ -8,7 +8,6 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
-#include <variant>
 #include <vector>
 
 #include "audio/audio_output.h"
@@ -87,11 +86,11 @@ void BM_RenderDistinctSamples(benchmark::State& state) {
     BenchEngine bench;
     KitProgress progress{0};
     KitLoadResult loaded = load_kit(RATE, progress);
-    if (!std::holds_alternative<SampleBank>(loaded)) {
+    if (!loaded.ok()) {
         state.SkipWithError("the kit does not load");
         return;
     }
-    auto kit = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(loaded)));
+    auto kit = std::make_shared<const SampleBank>(std::move(loaded.value()));
     std::vector<std::size_t> longest(kit->samples.size());
     std::iota(longest.begin(), longest.end(), std::size_t{0});
     std::stable_sort(longest.begin(), longest.end(), [&](std::size_t a, std::size_t b) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "audio/kitdata.h"
@@ -25,7 +24,7 @@ const std::vector<std::vector<float>>& decoded_kit() {
     static const std::vector<std::vector<float>> samples = [] {
         std::vector<std::vector<float>> out;
         for (const KitSample& s : KIT_SAMPLES) {
-            out.push_back(std::get<DecodedWav>(decode_wav(s.wav)).frames);
+            out.push_back(decode_wav(s.wav).value().frames);
         }
         return out;
     }();
@@ -44,7 +43,7 @@ void BM_LoadKit(benchmark::State& state) {
         KitProgress progress{0};
         KitLoadResult bank = load_kit(rate, progress);
         benchmark::DoNotOptimize(bank);
-        if (!std::holds_alternative<SampleBank>(bank)) state.SkipWithError("load failed");
+        if (!bank.ok()) state.SkipWithError("load failed");
     }
     state.counters["frames"] = static_cast<double>(decoded_frames());
 }

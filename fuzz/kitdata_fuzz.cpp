@@ -3,15 +3,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <variant>
 
 #include "audio/kitdata.h"
 #include "audio/resample.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto result = decode_wav(std::span<const std::uint8_t>(data, size));
-    auto* wav = std::get_if<DecodedWav>(&result);
-    if (!wav) return 0;
+    if (!result.ok()) return 0;
+    const DecodedWav* wav = &result.value();
     for (float v : wav->frames) {
         if (!std::isfinite(v)) std::abort();
     }

@@ -211,7 +211,7 @@ TEST_F(LinkFixture, KitFromTheChannelIsSentOnceAndOnlyAtTheOutputRate) {
 TEST_F(LinkFixture, KitErrorIsKept) {
     auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
     app.kit_channel = std::move(receiver);
-    sender.send(KitLoadResult(std::string("broken")));
+    sender.send(KitLoadResult::failure("broken"));
     app.sync_engine();
     EXPECT_EQ(app.kit_error, "broken");
     EXPECT_FALSE(app.kit_channel.has_value());

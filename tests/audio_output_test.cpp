@@ -88,7 +88,7 @@ FakeAudioBackend two_device_backend() {
 TEST(OpenOutput, OpensTheNamedDeviceWithTheFixedBufferSize) {
     FakeAudioBackend backend = two_device_backend();
     backend.devices[1].config = {6, 44100, SampleFormat::I16};
-    Fallible<AudioOutput> out = open_output_stream(backend, std::string("Headphones"), 256);
+    Result<AudioOutput> out = open_output_stream(backend, std::string("Headphones"), 256);
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(out->device_name, "Headphones");
     EXPECT_EQ(out->channels, 6u);
@@ -105,7 +105,7 @@ TEST(OpenOutput, OpensTheNamedDeviceWithTheFixedBufferSize) {
 
 TEST(OpenOutput, WithoutANameOpensTheDefaultDevice) {
     FakeAudioBackend backend = two_device_backend();
-    Fallible<AudioOutput> out = open_output_stream(backend, std::nullopt, 512);
+    Result<AudioOutput> out = open_output_stream(backend, std::nullopt, 512);
     ASSERT_TRUE(out) << out.error();
     EXPECT_EQ(out->device_name, "Speakers (Realtek)");
 }
@@ -154,7 +154,7 @@ TEST(OpenOutput, FailuresGiveTheirTexts) {
     for (const FailureCase& c : cases) {
         FakeAudioBackend backend = two_device_backend();
         c.setup(backend);
-        Fallible<AudioOutput> out = open_output_stream(backend, c.name, 256);
+        Result<AudioOutput> out = open_output_stream(backend, c.name, 256);
         ASSERT_FALSE(out) << c.what;
         EXPECT_EQ(out.error(), c.error) << c.what;
     }
@@ -168,7 +168,7 @@ TEST(OpenOutput, UnsupportedSampleFormatsFailAtOnceNamingTheFormat) {
     for (auto [format, name] : cases) {
         FakeAudioBackend backend = two_device_backend();
         backend.devices[0].config.format = format;
-        Fallible<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
+        Result<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
         ASSERT_FALSE(out);
         EXPECT_EQ(out.error(), std::string("the sample format ") + name + " is not supported");
         EXPECT_TRUE(backend.builds.empty());  // no second attempt, no first either
@@ -178,7 +178,7 @@ TEST(OpenOutput, UnsupportedSampleFormatsFailAtOnceNamingTheFormat) {
 TEST(OpenOutput, RefusedFixedSizeFallsBackToTheDevicesOwnSize) {
     FakeAudioBackend backend = two_device_backend();
     backend.devices[0].refuses_fixed = true;
-    Fallible<AudioOutput> out = open_output_stream(backend, std::nullopt, 99999);
+    Result<AudioOutput> out = open_output_stream(backend, std::nullopt, 99999);
     ASSERT_TRUE(out) << out.error();
     EXPECT_FALSE(out->fixed_buffer);
     ASSERT_EQ(backend.builds.size(), 2u);
@@ -199,7 +199,7 @@ template <class Sample>
 std::vector<Sample> deliver_hit(SampleFormat format, float value, std::size_t channels) {
     FakeAudioBackend backend = two_device_backend();
     backend.devices[0].config = {static_cast<std::uint16_t>(channels), 48000, format};
-    Fallible<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
+    Result<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
     EXPECT_TRUE(out);
     BankBuilder b;
     b.sound(0, {b.add_impulse(value)});
@@ -226,7 +226,7 @@ TEST(OpenOutput, TheDataCallbackWritesTheDevicesFormat) {
 
 TEST(OpenOutput, StreamErrorsAreCountedAndPrinted) {
     FakeAudioBackend backend = two_device_backend();
-    Fallible<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
+    Result<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
     ASSERT_TRUE(out);
     testing::internal::CaptureStderr();
     backend.last_stream->fail("the device went away");
@@ -241,7 +241,7 @@ TEST(OpenOutput, ReleasingTheOutputStopsTheStreamAndFreesWhatTheEngineHeld) {
     auto song = std::make_shared<const SongSnapshot>();
     auto bank = impulse_bank();
     {
-        Fallible<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
+        Result<AudioOutput> out = open_output_stream(backend, std::nullopt, 256);
         ASSERT_TRUE(out);
         ASSERT_TRUE(out->commands.push_song(song));
         std::vector<float> buffer(64);
@@ -250,7 +250,7 @@ TEST(OpenOutput, ReleasingTheOutputStopsTheStreamAndFreesWhatTheEngineHeld) {
         EXPECT_EQ(song.use_count(), 2);
 
         // Opening another output in its place stops the first stream before anything else.
-        Fallible<AudioOutput> second = open_output_stream(backend, std::nullopt, 256);
+        Result<AudioOutput> second = open_output_stream(backend, std::nullopt, 256);
         ASSERT_TRUE(second);
         backend.released = false;
         out.value() = std::move(second.value());

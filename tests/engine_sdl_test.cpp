@@ -52,7 +52,7 @@ TEST_F(SdlDiskOutput, DriverWithoutDefaultQueryListsAndOpensItsOneDevice) {
     const std::string device = "System audio output device";
     EXPECT_EQ(output_device_names(*backend_), std::vector<std::string>{device});
     EXPECT_EQ(default_output_device_name(*backend_), device);
-    Fallible<AudioOutput> named = open_output_stream(*backend_, device, 512);
+    Result<AudioOutput> named = open_output_stream(*backend_, device, 512);
     ASSERT_TRUE(named) << named.error();
     EXPECT_EQ(named->device_name, device);
     // The disk driver reports no rate, channels or format; the backend took what SDL obtained.
@@ -60,18 +60,18 @@ TEST_F(SdlDiskOutput, DriverWithoutDefaultQueryListsAndOpensItsOneDevice) {
     EXPECT_EQ(named->channels, 2u);
     EXPECT_TRUE(named->fixed_buffer);
     named.value() = AudioOutput{};
-    Fallible<AudioOutput> missing = open_output_stream(*backend_, std::string("Nope"), 512);
+    Result<AudioOutput> missing = open_output_stream(*backend_, std::string("Nope"), 512);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "the device Nope is not there");
 }
 
 TEST_F(SdlDiskOutput, BufferSizesSdlCannotTakeFallBackToTheDevicesOwn) {
     for (std::uint32_t frames : {0u, 65536u, 4000000000u}) {
-        Fallible<AudioOutput> out = open_output_stream(*backend_, std::nullopt, frames);
+        Result<AudioOutput> out = open_output_stream(*backend_, std::nullopt, frames);
         ASSERT_TRUE(out) << out.error();
         EXPECT_FALSE(out->fixed_buffer) << frames;
     }
-    Fallible<AudioOutput> out = open_output_stream(*backend_, std::nullopt, 1024);
+    Result<AudioOutput> out = open_output_stream(*backend_, std::nullopt, 1024);
     ASSERT_TRUE(out) << out.error();
     EXPECT_TRUE(out->fixed_buffer);
 }
@@ -79,7 +79,7 @@ TEST_F(SdlDiskOutput, BufferSizesSdlCannotTakeFallBackToTheDevicesOwn) {
 TEST_F(SdlDiskOutput, PlayedHitsLandInTheFileAtTheirFrames) {
     constexpr std::size_t BUFFER = 512;
     {
-        Fallible<AudioOutput> out = open_output_stream(*backend_, std::nullopt, BUFFER);
+        Result<AudioOutput> out = open_output_stream(*backend_, std::nullopt, BUFFER);
         ASSERT_TRUE(out) << out.error();
         ASSERT_EQ(out->sample_rate, 48000u);
         BankBuilder b;
@@ -116,7 +116,7 @@ TEST_F(SdlDiskOutput, PlayedHitsLandInTheFileAtTheirFrames) {
 }
 
 TEST_F(SdlDiskOutput, RemovedDeviceCountsAsAStreamError) {
-    Fallible<AudioOutput> out = open_output_stream(*backend_, std::nullopt, 512);
+    Result<AudioOutput> out = open_output_stream(*backend_, std::nullopt, 512);
     ASSERT_TRUE(out) << out.error();
     testing::internal::CaptureStderr();
     // SDL posts this event when a device goes away; only the stream's own device counts.

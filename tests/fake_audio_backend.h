@@ -61,8 +61,8 @@ class FakeStream final : public AudioStream {
 
 class FakeAudioBackend final : public AudioBackend {
   public:
-    Fallible<std::vector<BackendDevice>> output_devices() override {
-        if (enumerate_error) return Fallible<std::vector<BackendDevice>>::failure(*enumerate_error);
+    Result<std::vector<BackendDevice>> output_devices() override {
+        if (enumerate_error) return Result<std::vector<BackendDevice>>::failure(*enumerate_error);
         std::vector<BackendDevice> list;
         for (std::size_t i = 0; i < devices.size(); ++i) list.push_back({i, devices[i].name});
         return list;
@@ -71,24 +71,24 @@ class FakeAudioBackend final : public AudioBackend {
         if (!default_device) return std::nullopt;
         return BackendDevice{*default_device, devices[*default_device].name};
     }
-    Fallible<DeviceDescription> describe(const BackendDevice& device) override {
+    Result<DeviceDescription> describe(const BackendDevice& device) override {
         const FakeDevice& d = devices[device.index];
-        if (d.describe_fails) return Fallible<DeviceDescription>::failure("no description");
+        if (d.describe_fails) return Result<DeviceDescription>::failure("no description");
         return DeviceDescription{d.name, d.extra};
     }
     bool is_output(const BackendDevice& device) override { return devices[device.index].output; }
-    Fallible<OutputConfig> default_output_config(const BackendDevice& device) override {
+    Result<OutputConfig> default_output_config(const BackendDevice& device) override {
         const FakeDevice& d = devices[device.index];
-        if (d.config_error) return Fallible<OutputConfig>::failure(*d.config_error);
+        if (d.config_error) return Result<OutputConfig>::failure(*d.config_error);
         return d.config;
     }
-    Fallible<std::unique_ptr<AudioStream>> build_output_stream(
+    Result<std::unique_ptr<AudioStream>> build_output_stream(
         const BackendDevice& device, const StreamConfig& config, SampleFormat format,
         std::unique_ptr<OutputCallbacks> callbacks) override {
         builds.push_back({device.index, config.buffer_frames, format});
         const FakeDevice& d = devices[device.index];
         if (config.buffer_frames ? d.refuses_fixed : d.refuses_own) {
-            return Fallible<std::unique_ptr<AudioStream>>::failure(
+            return Result<std::unique_ptr<AudioStream>>::failure(
                 config.buffer_frames ? "fixed size refused" : "own size refused");
         }
         auto stream = std::make_unique<FakeStream>(std::move(callbacks), d.play_fails, &released);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "app/app.h"
 #include "audio/engine.h"
@@ -64,8 +63,8 @@ TEST(KitHeadroom, BuiltInSongsStayBelowFullScaleAtDefaultSettings) {
     for (std::uint32_t rate : {48000u, 44100u}) {
         KitProgress progress{0};
         KitLoadResult loaded = load_kit(rate, progress);
-        ASSERT_TRUE(std::holds_alternative<SampleBank>(loaded)) << std::get<std::string>(loaded);
-        auto bank = std::make_shared<const SampleBank>(std::get<SampleBank>(std::move(loaded)));
+        ASSERT_TRUE(loaded.ok()) << loaded.error();
+        auto bank = std::make_shared<const SampleBank>(std::move(loaded.value()));
         for (const Song& song : builtin_songs()) {
             SCOPED_TRACE(song.name + " at " + std::to_string(rate) + " Hz");
             const Loudest loudest = play_through(song, bank);

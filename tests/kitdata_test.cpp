@@ -132,17 +132,16 @@ float pcm24_value(std::int32_t v) {
 
 DecodedWav decoded(const Bytes& file) {
     auto result = decode_wav(file);
-    if (auto* error = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << "decode failed: " << *error;
+    if (!result.ok()) {
+        ADD_FAILURE() << "decode failed: " << result.error();
         return {};
     }
-    return std::get<DecodedWav>(std::move(result));
+    return std::move(result.value());
 }
 
 std::string decode_error(const Bytes& file) {
     auto result = decode_wav(file);
-    auto* error = std::get_if<std::string>(&result);
-    return error ? *error : "(decoded)";
+    return result.ok() ? "(decoded)" : result.error();
 }
 
 // ---- A kit of hand-built samples under the real names -------------------------
@@ -180,11 +179,11 @@ Bytes small_sample(std::size_t i) {
 
 SampleBank loaded(std::span<const KitSample> table, std::uint32_t rate, KitProgress& progress) {
     KitLoadResult result = load_kit(rate, progress, table);
-    if (auto* error = std::get_if<std::string>(&result)) {
-        ADD_FAILURE() << "load failed: " << *error;
+    if (!result.ok()) {
+        ADD_FAILURE() << "load failed: " << result.error();
         return {};
     }
-    return std::get<SampleBank>(std::move(result));
+    return std::move(result.value());
 }
 
 // ---- The resampler written out tap by tap, as the reference --------------------
@@ -485,13 +484,11 @@ TEST(DecodeWav, SilentAndShortSamples) {
 
 TEST(FindSample, FindsByExactName) {
     TestKit kit([](std::size_t) { return Bytes{}; });
-    EXPECT_EQ(std::get<std::size_t>(find_sample("crash ride", kit.table)), 0u);
-    EXPECT_EQ(std::get<std::size_t>(find_sample("kick hi 1", kit.table)), 19u);
-    EXPECT_EQ(std::get<std::size_t>(find_sample("tom med 2", kit.table)), 44u);
-    EXPECT_EQ(std::get<std::string>(find_sample("Crash ride", kit.table)),
-              "the kit has no file Crash ride");
-    EXPECT_EQ(std::get<std::string>(find_sample("kick hi", kit.table)),
-              "the kit has no file kick hi");
+    EXPECT_EQ(find_sample("crash ride", kit.table).value(), 0u);
+    EXPECT_EQ(find_sample("kick hi 1", kit.table).value(), 19u);
+    EXPECT_EQ(find_sample("tom med 2", kit.table).value(), 44u);
+    EXPECT_EQ(find_sample("Crash ride", kit.table).error(), "the kit has no file Crash ride");
+    EXPECT_EQ(find_sample("kick hi", kit.table).error(), "the kit has no file kick hi");
 }
 
 TEST(LoadKit, BuildsTheBankAtTheDeviceRate) {
@@ -557,8 +554,8 @@ TEST(LoadKit, WrapsDecodingErrorsWithTheSampleName) {
         TestKit kit([&](std::size_t i) { return i == 31 ? c.broken : small_sample(i); });
         KitProgress progress{0};
         KitLoadResult result = load_kit(44100, progress, kit.table);
-        ASSERT_TRUE(std::holds_alternative<std::string>(result));
-        EXPECT_EQ(std::get<std::string>(result), c.message);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), c.message);
         EXPECT_EQ(progress.load(), 31u);  // the samples before it were finished
     }
 }
@@ -572,7 +569,7 @@ TEST(LoadKit, SeveralThreadsGiveTheOneByOneResult) {
     ASSERT_EQ(bank.samples.size(), 45u);
     EXPECT_EQ(progress.load(), 45u);
     for (std::size_t i = 0; i < 45; ++i) {
-        const auto wav = std::get<DecodedWav>(decode_wav(kit.files[i]));
+        const auto wav = decode_wav(kit.files[i]).value();
         EXPECT_EQ(bank.samples[i], resample_stereo(wav.frames, wav.sample_rate, 44100)) << i;
     }
 
@@ -582,8 +579,8 @@ TEST(LoadKit, SeveralThreadsGiveTheOneByOneResult) {
     for (int run = 0; run < 20; ++run) {
         KitProgress counted{0};
         KitLoadResult result = load_kit(44100, counted, broken.table);
-        ASSERT_TRUE(std::holds_alternative<std::string>(result));
-        EXPECT_EQ(std::get<std::string>(result), broken.names[7] + ": not a WAV file");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), broken.names[7] + ": not a WAV file");
         EXPECT_EQ(counted.load(), 7u);
     }
 }
@@ -592,8 +589,8 @@ TEST(LoadKit, MissingSampleIsReportedUnwrapped) {
     TestKit kit(small_sample, 44);  // without "tom med 2"
     KitProgress progress{0};
     KitLoadResult result = load_kit(48000, progress, kit.table);
-    ASSERT_TRUE(std::holds_alternative<std::string>(result));
-    EXPECT_EQ(std::get<std::string>(result), "the kit has no file tom med 2");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "the kit has no file tom med 2");
     EXPECT_EQ(progress.load(), 44u);
 }
 
@@ -601,8 +598,8 @@ TEST(LoadKit, RefusesADeviceRateOfZero) {
     TestKit kit(small_sample);
     KitProgress progress{0};
     KitLoadResult result = load_kit(0, progress, kit.table);
-    ASSERT_TRUE(std::holds_alternative<std::string>(result));
-    EXPECT_EQ(std::get<std::string>(result), "the output device reports a sample rate of 0");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "the output device reports a sample rate of 0");
     EXPECT_EQ(progress.load(), 0u);
 }
 
@@ -728,9 +725,9 @@ TEST(KitLoader, SendsExactlyOneBank) {
         seen = std::max(seen, progress->load());
         if (auto message = receiver.try_receive()) {
             received = true;
-            ASSERT_TRUE(std::holds_alternative<SampleBank>(*message));
-            EXPECT_EQ(std::get<SampleBank>(*message).sample_rate, 44100u);
-            EXPECT_EQ(std::get<SampleBank>(*message).samples.size(), 45u);
+            ASSERT_TRUE(message->ok());
+            EXPECT_EQ(message->value().sample_rate, 44100u);
+            EXPECT_EQ(message->value().samples.size(), 45u);
             break;
         }
         std::this_thread::yield();
@@ -750,7 +747,7 @@ TEST(KitLoader, SendsTheErrorText) {
         .join();
     auto message = receiver.try_receive();
     ASSERT_TRUE(message);
-    EXPECT_EQ(std::get<std::string>(*message), "crash ride: not a WAV file");
+    EXPECT_EQ(message->error(), "crash ride: not a WAV file");
 }
 
 TEST(KitLoader, DropsTheResultWhenNobodyListens) {
@@ -788,8 +785,8 @@ TEST(KitLoader, AFailingLoadStillSendsAnError) {
         loader.join();
         auto message = receiver.try_receive();
         ASSERT_TRUE(message) << c.message;
-        ASSERT_TRUE(std::holds_alternative<std::string>(*message));
-        EXPECT_EQ(std::get<std::string>(*message), c.message);
+        ASSERT_FALSE(message->ok());
+        EXPECT_EQ(message->error(), c.message);
         EXPECT_FALSE(receiver.try_receive());
     }
 }
@@ -814,8 +811,8 @@ TEST(BuiltInKit, LoadsOnTheLoadingThreadAtAnyRate) {
     std::thread(run_kit_loader, std::move(sender), counter, 44100u, KIT_SAMPLES).join();
     auto message = receiver.try_receive();
     ASSERT_TRUE(message);
-    ASSERT_TRUE(std::holds_alternative<SampleBank>(*message)) << std::get<std::string>(*message);
-    const SampleBank& bank = std::get<SampleBank>(*message);
+    ASSERT_TRUE(message->ok()) << message->error();
+    const SampleBank& bank = message->value();
     EXPECT_EQ(counter->load(), KIT_SAMPLE_COUNT);
     EXPECT_EQ(bank.sample_rate, 44100u);
     EXPECT_EQ(bank.tracks, native.tracks);

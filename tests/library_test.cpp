@@ -170,10 +170,13 @@ TEST(SettingsTest, WritesTheExactLayout) {
     save_settings(s, tmp / "settings.json");
     EXPECT_EQ(load_settings(tmp / "settings.json"), s);
 
-    // A device name with bytes that are not UTF-8 still gives a readable file.
+    // A device name with bytes that are not UTF-8 still gives a readable file, with one
+    // U+FFFD per maximal ill-formed subsequence as the rest of the program writes.
     const std::pair<std::string, std::string> devices[] = {
         {"Card \xFF\xFE", "Card \xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"Cut \xE2\x82", "Cut \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Cut \xE2\x82", "Cut \xEF\xBF\xBD"},
+        {"Cut \xF0\x9F\x8E!", "Cut \xEF\xBF\xBD!"},
+        {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\xC3\xA9\xF0\x9F\x8E\xB5", "\xC3\xA9\xF0\x9F\x8E\xB5"},
     };
     for (const auto& [written, read] : devices) {
@@ -182,6 +185,27 @@ TEST(SettingsTest, WritesTheExactLayout) {
         save_settings(odd, tmp / "settings.json");
         odd.device = read;
         EXPECT_EQ(load_settings(tmp / "settings.json"), odd) << written;
+    }
+}
+
+// The whole file text for devices at the edges: every escaped control character, the
+// delete character and non-ASCII written as they stand, an empty name, and bytes that
+// are not UTF-8 (one U+FFFD per maximal ill-formed subsequence).
+TEST(SettingsTest, WritesTheExactTextForEdgeDevices) {
+    const std::pair<std::string, std::string_view> devices[] = {
+        {"\b\f\r\x1f\x7f/", "\\b\\f\\r\\u001f\x7f/"},
+        {"", ""},
+        {"Ausgang \xE2\x80\x93 Kopfh\xC3\xB6rer \xF0\x9F\x8E\xA7",
+         "Ausgang \xE2\x80\x93 Kopfh\xC3\xB6rer \xF0\x9F\x8E\xA7"},
+        {"A\xE2\x82\xFF\xC0\xAF", "A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& [device, written] : devices) {
+        const Settings s{false, device, 256, 0, 1};
+        EXPECT_EQ(settings_to_json(s), "{\n  \"welcome_seen\": false,\n  \"device\": \"" +
+                                           std::string(written) +
+                                           "\",\n  \"buffer\": 256,\n  \"master\": 0,\n"
+                                           "  \"count_in\": 1\n}")
+            << device;
     }
 }
 

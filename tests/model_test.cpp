@@ -151,6 +151,17 @@ TEST(BuiltinSongs, SectionFromPatterns) {
     const PatternEntry broken[] = {{"kick", "\xC3x\xFFX"}};
     EXPECT_EQ(row_text(section_from_patterns(SectionType::Fill, 1, broken), "kick"),
               ".x.X............");
+    // Bytes shaped like a sequence but not well-formed (overlong, surrogate, past
+    // U+10FFFF, cut short) are malformed bytes too: one step each, not one per shape.
+    const PatternEntry shaped[] = {{"kick", "\xE0\x80\x80x"},
+                                   {"snare", "\xED\xA0\x80X"},
+                                   {"tom", "\xF4\x90\x80\x80x"},
+                                   {"ride", "\xE2\x82x"}};
+    const Section t = section_from_patterns(SectionType::Fill, 1, shaped);
+    EXPECT_EQ(row_text(t, "kick"), "...x............");
+    EXPECT_EQ(row_text(t, "snare"), "...X............");
+    EXPECT_EQ(row_text(t, "tom"), "....x...........");
+    EXPECT_EQ(row_text(t, "ride"), "..x.............");
 }
 
 TEST(BuiltinSongs, NewSong) {

@@ -50,12 +50,12 @@ struct DemoCommands {
 DemoCommands demo_commands(std::uint32_t rate) {
     KitProgress progress{0};
     KitLoadResult loaded = load_kit(rate, progress);
-    if (auto* error = std::get_if<std::string>(&loaded)) {
-        std::fprintf(stderr, "kit: %s\n", error->c_str());
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "kit: %s\n", loaded.error().c_str());
         std::exit(2);
     }
     DemoCommands c;
-    c.bank = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(loaded)));
+    c.bank = std::make_shared<const SampleBank>(std::move(loaded.value()));
     const Song song = demo_song();
     for (std::size_t k = 0; k < TRACK_COUNT; ++k) {
         c.tracks[k].sound = static_cast<std::uint8_t>(song.tracks[k].sound);
@@ -76,8 +76,8 @@ bool send_demo(CommandProducer& commands, const DemoCommands& c, bool play) {
     return ok;
 }
 
-Fallible<AudioOutput> open_or_exit(std::uint32_t buffer) {
-    Fallible<AudioOutput> out = open_output_stream(std::nullopt, buffer);
+Result<AudioOutput> open_or_exit(std::uint32_t buffer) {
+    Result<AudioOutput> out = open_output_stream(std::nullopt, buffer);
     if (!out) {
         std::fprintf(stderr, "audio: %s\n", out.error().c_str());
         std::exit(2);
@@ -90,7 +90,7 @@ Fallible<AudioOutput> open_or_exit(std::uint32_t buffer) {
 }
 
 int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
-    Fallible<AudioOutput> out = open_or_exit(buffer);
+    Result<AudioOutput> out = open_or_exit(buffer);
     const DemoCommands demo = demo_commands(out->sample_rate);
     std::atomic<bool> busy{true};
     std::vector<std::thread> load;
@@ -248,7 +248,7 @@ int check(const char* path, double seconds) {
 }
 
 int latency(std::uint32_t buffer, int hits) {
-    Fallible<AudioOutput> out = open_or_exit(buffer);
+    Result<AudioOutput> out = open_or_exit(buffer);
     const DemoCommands demo = demo_commands(out->sample_rate);
     if (!send_demo(out->commands, demo, false)) return 2;
     const double rate = out->sample_rate;
@@ -312,7 +312,7 @@ int latency(std::uint32_t buffer, int hits) {
                          .count());
     }
     reading = false;
-    out = Fallible<AudioOutput>(AudioOutput{});
+    out = Result<AudioOutput>(AudioOutput{});
     ::close(0);
     reader.detach();  // it may wait in read() until parec ends
     if (ms.empty()) return 1;

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "audio/sdl_audio.h"
 #include "base/text_fill.h"
+#include "base/utf8.h"
 
 namespace {
 std::uint16_t mask_of(const Song& song, bool Track::*flag) {
@@ -20,13 +21,6 @@ std::uint16_t mask_of(const Song& song, bool Track::*flag) {
         if (song.tracks[k].*flag) mask = static_cast<std::uint16_t>(mask | (1u << k));
     }
     return mask;
-}
-
-// Counts Unicode scalar values of valid UTF-8 (continuation bytes are not counted).
-std::size_t utf8_length(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
 }
 
 }  // namespace
@@ -108,10 +102,10 @@ void App::take_kit_message() {
     auto message = kit_channel->try_receive();
     if (!message) return;
     kit_channel.reset();
-    if (auto* error = std::get_if<std::string>(&*message)) {
-        kit_error = std::move(*error);
+    if (!message->ok()) {
+        kit_error = message->error();
     } else {
-        bank = std::make_shared<const SampleBank>(std::move(std::get<SampleBank>(*message)));
+        bank = std::make_shared<const SampleBank>(std::move(message->value()));
     }
 }
 
@@ -233,7 +227,7 @@ std::pair<std::string, bool> App::audio_status() const {
     if (!output || no_output) return {"Audio: no output device", true};
     const std::uint32_t rate = output->sample_rate;
     std::string name = output->device_name;
-    if (utf8_length(name) >= 35) name = utf8_prefix(name, 33) + "\u2026";
+    if (utf8_char_count(name) >= 35) name = utf8_prefix(name, 33) + "\u2026";
     const float khz = static_cast<float>(rate) / 1000.0f;
     // One decimal when the rate has a fraction of a kHz (44.1), none otherwise (48). The
     // decimal is that of the f32 value itself (22050 Hz is 22.049999 kHz, so 22.0):

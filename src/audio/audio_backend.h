@@ -15,29 +15,7 @@
 #include <utility>
 #include <vector>
 
-// A value or an English error text.
-template <class T>
-class Fallible {
-  public:
-    Fallible(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
-    static Fallible failure(std::string error) {
-        Fallible f;
-        f.error_ = std::move(error);
-        return f;
-    }
-    bool ok() const { return value_.has_value(); }
-    explicit operator bool() const { return ok(); }
-    T& value() { return *value_; }
-    const T& value() const { return *value_; }
-    T& operator*() { return *value_; }
-    T* operator->() { return &*value_; }
-    const std::string& error() const { return error_; }
-
-  private:
-    Fallible() = default;
-    std::optional<T> value_;
-    std::string error_;
-};
+#include "base/result.h"
 
 enum class SampleFormat : std::uint8_t { I8, I16, I24, I32, I64, U8, U16, U32, U64, F32, F64 };
 std::string_view sample_format_name(SampleFormat format);  // "i16", "f32", ...
@@ -87,13 +65,13 @@ class AudioStream {
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
-    virtual Fallible<std::vector<BackendDevice>> output_devices() = 0;
+    virtual Result<std::vector<BackendDevice>> output_devices() = 0;
     virtual std::optional<BackendDevice> default_output_device() = 0;
-    virtual Fallible<DeviceDescription> describe(const BackendDevice& device) = 0;
+    virtual Result<DeviceDescription> describe(const BackendDevice& device) = 0;
     virtual bool is_output(const BackendDevice& device) = 0;
-    virtual Fallible<OutputConfig> default_output_config(const BackendDevice& device) = 0;
+    virtual Result<OutputConfig> default_output_config(const BackendDevice& device) = 0;
     // A buffer size the backend cannot take fails here, before it reaches the device.
-    virtual Fallible<std::unique_ptr<AudioStream>> build_output_stream(
+    virtual Result<std::unique_ptr<AudioStream>> build_output_stream(
         const BackendDevice& device, const StreamConfig& config, SampleFormat format,
         std::unique_ptr<OutputCallbacks> callbacks) = 0;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "audio/sdl_audio.h"
+#include "base/utf8.h"
 
 // ---- Sample formats --------------------------------------------------------
 
@@ -89,52 +90,20 @@ AudioOutput::~AudioOutput() {
 
 namespace {
 
-// Byte length of the Unicode white space character that starts at s[i], or 0. Lead bytes
-// never occur inside a UTF-8 sequence, so matching the encoded forms is enough.
-std::size_t white_space_at(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) -> unsigned {
-        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0x100u;
-    };
-    const unsigned b0 = byte(0);
-    if ((b0 >= 0x09 && b0 <= 0x0D) || b0 == 0x20) return 1;
-    if (b0 == 0xC2 && (byte(1) == 0x85 || byte(1) == 0xA0)) return 2;  // U+0085, U+00A0
-    if (b0 == 0xE1 && byte(1) == 0x9A && byte(2) == 0x80) return 3;    // U+1680
-    if (b0 == 0xE2 && byte(1) == 0x80) {
-        const unsigned b2 = byte(2);
-        if ((b2 >= 0x80 && b2 <= 0x8A) || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF) return 3;
-    }
-    if (b0 == 0xE2 && byte(1) == 0x81 && byte(2) == 0x9F) return 3;  // U+205F
-    if (b0 == 0xE3 && byte(1) == 0x80 && byte(2) == 0x80) return 3;  // U+3000
-    return 0;
-}
-
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t first = s.size();
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (const std::size_t w = white_space_at(s, i)) {
-            i += w;
-            continue;
-        }
-        first = std::min(first, i);
-        end = ++i;
-    }
-    return first < end ? s.substr(first, end - first) : std::string_view{};
-}
-
 // Runs of white space become one blank; white space at both ends goes.
 std::string collapse_white_space(std::string_view s) {
     std::string out;
     bool gap = false;
     for (std::size_t i = 0; i < s.size();) {
-        if (const std::size_t w = white_space_at(s, i)) {
+        const std::size_t at = i;
+        // A malformed sequence decodes to U+FFFD, which is not white space: it is kept.
+        if (is_white_space(next_code_point(s, i))) {
             gap = !out.empty();
-            i += w;
             continue;
         }
         if (gap) out += ' ';
         gap = false;
-        out += s[i++];
+        out.append(s.substr(at, i - at));
     }
     return out;
 }
@@ -154,7 +123,7 @@ std::string replace_all(std::string s, std::string_view from, std::string_view t
 }  // namespace
 
 std::string device_display_name(AudioBackend& backend, const BackendDevice& device) {
-    const Fallible<DeviceDescription> description = backend.describe(device);
+    const Result<DeviceDescription> description = backend.describe(device);
     if (!description) return {};
     const std::string& name = description.value().name;
     std::string text = name;
@@ -188,7 +157,7 @@ std::vector<std::string> dedupe_device_names(std::vector<std::string> names) {
 }
 
 std::vector<std::string> output_device_names(AudioBackend& backend) {
-    const Fallible<std::vector<BackendDevice>> devices = backend.output_devices();
+    const Result<std::vector<BackendDevice>> devices = backend.output_devices();
     if (!devices) return {};
     std::vector<std::string> names;
     std::size_t next = 0;
@@ -214,8 +183,8 @@ std::optional<std::string> default_output_device_name() {
     return default_output_device_name(system_audio_backend());
 }
 
-Fallible<AudioOutput> open_output_stream(const std::optional<std::string>& device_name,
-                                         std::uint32_t buffer_frames) {
+Result<AudioOutput> open_output_stream(const std::optional<std::string>& device_name,
+                                       std::uint32_t buffer_frames) {
     return open_output_stream(system_audio_backend(), device_name, buffer_frames);
 }
 
@@ -277,15 +246,15 @@ std::optional<Writer> writer_for(SampleFormat format) {
 
 }  // namespace
 
-Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
-                                         const std::optional<std::string>& device_name,
-                                         std::uint32_t buffer_frames) {
-    using Result = Fallible<AudioOutput>;
+Result<AudioOutput> open_output_stream(AudioBackend& backend,
+                                       const std::optional<std::string>& device_name,
+                                       std::uint32_t buffer_frames) {
+    using Outcome = Result<AudioOutput>;
     std::optional<BackendDevice> device;
     std::string display_name;
     if (device_name) {
-        Fallible<std::vector<BackendDevice>> devices = backend.output_devices();
-        if (!devices) return Result::failure(devices.error());
+        Result<std::vector<BackendDevice>> devices = backend.output_devices();
+        if (!devices) return Outcome::failure(devices.error());
         for (const BackendDevice& candidate : devices.value()) {
             std::string name = device_display_name(backend, candidate);
             if (name == *device_name) {
@@ -294,25 +263,25 @@ Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
                 break;
             }
         }
-        if (!device) return Result::failure("the device " + *device_name + " is not there");
+        if (!device) return Outcome::failure("the device " + *device_name + " is not there");
     } else {
         device = backend.default_output_device();
-        if (!device) return Result::failure("no audio output device");
+        if (!device) return Outcome::failure("no audio output device");
         display_name = device_display_name(backend, *device);
     }
-    if (!backend.is_output(*device)) return Result::failure("Device does not support output");
+    if (!backend.is_output(*device)) return Outcome::failure("Device does not support output");
 
-    const Fallible<OutputConfig> config = backend.default_output_config(*device);
-    if (!config) return Result::failure(config.error());
+    const Result<OutputConfig> config = backend.default_output_config(*device);
+    if (!config) return Outcome::failure(config.error());
     const OutputConfig& cfg = config.value();
     // A rate of 0 would stall the step clock and divide by zero in the kit's resampler.
     if (cfg.sample_rate == 0) {
-        return Result::failure("the device " + display_name + " reports a sample rate of 0 Hz");
+        return Outcome::failure("the device " + display_name + " reports a sample rate of 0 Hz");
     }
     const std::optional<Writer> writer = writer_for(cfg.format);
     if (!writer) {
-        return Result::failure("the sample format " + std::string(sample_format_name(cfg.format)) +
-                               " is not supported");
+        return Outcome::failure("the sample format " + std::string(sample_format_name(cfg.format)) +
+                                " is not supported");
     }
 
     std::string last_error;
@@ -326,7 +295,7 @@ Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
             std::make_unique<EngineCallbacks>(*writer, std::move(engine), cfg.channels, errors);
         StreamConfig stream_config{cfg.channels, cfg.sample_rate, std::nullopt};
         if (fixed) stream_config.buffer_frames = buffer_frames;
-        Fallible<std::unique_ptr<AudioStream>> stream =
+        Result<std::unique_ptr<AudioStream>> stream =
             backend.build_output_stream(*device, stream_config, cfg.format, std::move(callbacks));
         if (!stream) {
             last_error = stream.error();
@@ -349,7 +318,7 @@ Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
         output.fixed_buffer = fixed;
         return output;
     }
-    return Result::failure(last_error);
+    return Outcome::failure(last_error);
 }
 
 // ---- Sample writers --------------------------------------------------------

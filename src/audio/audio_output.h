@@ -55,15 +55,15 @@ std::optional<std::string> default_output_device_name(AudioBackend& backend);
 
 // Opens the named device (none: the default one) with a fixed buffer of `buffer_frames`,
 // else with the device's own buffer size. The stream is already playing on success.
-Fallible<AudioOutput> open_output_stream(AudioBackend& backend,
-                                         const std::optional<std::string>& device_name,
-                                         std::uint32_t buffer_frames);
+Result<AudioOutput> open_output_stream(AudioBackend& backend,
+                                       const std::optional<std::string>& device_name,
+                                       std::uint32_t buffer_frames);
 
 // The same three on the system's audio library (SDL2).
 std::vector<std::string> output_device_names();
 std::optional<std::string> default_output_device_name();
-Fallible<AudioOutput> open_output_stream(const std::optional<std::string>& device_name,
-                                         std::uint32_t buffer_frames);
+Result<AudioOutput> open_output_stream(const std::optional<std::string>& device_name,
+                                       std::uint32_t buffer_frames);
 
 // Counts a stream error and prints "audio stream error: {}" on standard error.
 void error_callback(std::atomic<std::uint32_t>& stream_errors,

@@ -13,7 +13,6 @@
 #include <optional>
 #include <thread>
 #include <utility>
-#include <variant>
 
 #include "audio/resample.h"
 
@@ -201,18 +200,18 @@ float read_wav_sample(std::uint16_t format_tag, std::uint16_t bits,
     return float32(p);
 }
 
-std::variant<DecodedWav, std::string> decode_wav(std::span<const std::uint8_t> file) {
+Result<DecodedWav> decode_wav(std::span<const std::uint8_t> file) {
     DecodedWav wav;
-    if (auto error = decode_wav_into(file, wav)) return std::move(*error);
+    if (auto error = decode_wav_into(file, wav))
+        return Result<DecodedWav>::failure(std::move(*error));
     return wav;
 }
 
-std::variant<std::size_t, std::string> find_sample(std::string_view name,
-                                                   std::span<const KitSample> samples) {
+Result<std::size_t> find_sample(std::string_view name, std::span<const KitSample> samples) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (samples[i].name == name) return i;
     }
-    return "the kit has no file " + std::string(name);
+    return Result<std::size_t>::failure("the kit has no file " + std::string(name));
 }
 
 namespace {
@@ -264,9 +263,10 @@ class ParallelConversion {
 
     // The converted samples in table order, or the first error; rethrows a failure (out of
     // memory) that came first.
-    std::variant<std::vector<std::vector<float>>, std::string> result() {
+    Result<std::vector<std::vector<float>>> result() {
         if (failure_) std::rethrow_exception(failure_);
-        if (first_failure_.load() < samples_.size()) return std::move(error_);
+        if (first_failure_.load() < samples_.size())
+            return Result<std::vector<std::vector<float>>>::failure(std::move(error_));
         return std::move(out_);
     }
 
@@ -321,7 +321,7 @@ std::vector<std::thread> start_helpers(std::size_t wanted, ParallelConversion& c
 KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
                        std::span<const KitSample> samples) {
     // A rate of 0 would divide by zero in the resampler.
-    if (device_rate == 0) return std::string(NO_DEVICE_RATE);
+    if (device_rate == 0) return KitLoadResult::failure(std::string(NO_DEVICE_RATE));
 
     ParallelConversion conversion(samples, device_rate, progress);
     const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
@@ -331,19 +331,19 @@ KitLoadResult load_kit(std::uint32_t device_rate, KitProgress& progress,
     conversion.work();
     for (std::thread& helper : helpers) helper.join();
     auto converted = conversion.result();
-    if (auto* error = std::get_if<std::string>(&converted)) return std::move(*error);
+    if (!converted.ok()) return KitLoadResult::failure(converted.error());
 
     SampleBank bank;
-    bank.samples = std::get<std::vector<std::vector<float>>>(std::move(converted));
+    bank.samples = std::move(converted.value());
     bank.tracks.reserve(KIT_TRACKS.size());
     for (const KitTrack& track : KIT_TRACKS) {
         std::vector<std::vector<std::size_t>>& sounds = bank.tracks.emplace_back();
         for (const SoundChoice& sound : track.sounds) {
             std::vector<std::size_t>& indices = sounds.emplace_back();
             for (std::string_view name : sound.samples) {
-                auto found = find_sample(name, samples);
-                if (auto* error = std::get_if<std::string>(&found)) return std::move(*error);
-                indices.push_back(std::get<std::size_t>(found));
+                const Result<std::size_t> found = find_sample(name, samples);
+                if (!found.ok()) return KitLoadResult::failure(found.error());
+                indices.push_back(found.value());
             }
         }
     }

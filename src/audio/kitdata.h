@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "base/oneshot.h"
+#include "base/result.h"
 #include "model/model.h"
 
 inline constexpr std::size_t KIT_SAMPLE_COUNT = 45;
@@ -35,7 +36,7 @@ struct SampleBank {
 };
 
 // The loading thread's one message: the bank, or an English error text.
-using KitLoadResult = std::variant<SampleBank, std::string>;
+using KitLoadResult = Result<SampleBank>;
 using KitSender = OneShotSender<KitLoadResult>;
 using KitReceiver = OneShotReceiver<KitLoadResult>;
 
@@ -55,11 +56,11 @@ float read_wav_sample(std::uint16_t format_tag, std::uint16_t bits,
 
 // Header check, chunk walk, decoding, silence trim and fade-in of one WAV file. Errors are
 // the bare messages ("not a WAV file", ...), without the sample's name.
-std::variant<DecodedWav, std::string> decode_wav(std::span<const std::uint8_t> file);
+Result<DecodedWav> decode_wav(std::span<const std::uint8_t> file);
 
 // The index of the sample called `name` in `samples`, or "the kit has no file {name}".
-std::variant<std::size_t, std::string> find_sample(
-    std::string_view name, std::span<const KitSample> samples = KIT_SAMPLES);
+Result<std::size_t> find_sample(std::string_view name,
+                                std::span<const KitSample> samples = KIT_SAMPLES);
 
 // Decodes every sample of `samples` (in order) for a device running at `device_rate`,
 // raising `progress` by one after each, and maps the kit tracks' sounds to sample indices.
@@ -81,11 +82,11 @@ std::string kit_failure_text(std::exception_ptr failure) noexcept;
 // Runs `load` and sends its result; an exception is sent as its error text.
 template <class Load>
 void send_kit_result(KitSender& sender, Load&& load) noexcept {
-    KitLoadResult result;
+    std::optional<KitLoadResult> result;
     try {
-        result = load();
+        result.emplace(load());
     } catch (...) {
-        result = kit_failure_text(std::current_exception());
+        result.emplace(KitLoadResult::failure(kit_failure_text(std::current_exception())));
     }
-    sender.send(std::move(result));
+    sender.send(std::move(*result));
 }

@@ -134,8 +134,8 @@ class SdlStream final : public AudioStream {
         callbacks_.reset();
     }
 
-    Fallible<bool> open(const BackendDevice& device, SDL_AudioSpec want, int allowed_changes) {
-        if (!audio_.started()) return Fallible<bool>::failure(audio_.error());
+    Result<bool> open(const BackendDevice& device, SDL_AudioSpec want, int allowed_changes) {
+        if (!audio_.started()) return Result<bool>::failure(audio_.error());
         want.callback = &SdlStream::on_audio;
         want.userdata = this;
         SDL_AudioSpec obtained{};
@@ -143,7 +143,7 @@ class SdlStream final : public AudioStream {
             const PulseLatency latency(want);  // read by libpulse while the stream connects
             device_ = SDL_OpenAudioDevice(open_name(device), 0, &want, &obtained, allowed_changes);
         }
-        if (device_ == 0) return Fallible<bool>::failure(SDL_GetError());
+        if (device_ == 0) return Result<bool>::failure(SDL_GetError());
         SDL_AddEventWatch(&SdlStream::on_event, this);
         watching_ = true;
         return true;
@@ -183,11 +183,11 @@ class SdlStream final : public AudioStream {
 
 class SdlAudioBackend final : public AudioBackend {
   public:
-    Fallible<std::vector<BackendDevice>> output_devices() override {
-        using Result = Fallible<std::vector<BackendDevice>>;
-        if (!audio_.started()) return Result::failure(audio_.error());
+    Result<std::vector<BackendDevice>> output_devices() override {
+        using Outcome = Result<std::vector<BackendDevice>>;
+        if (!audio_.started()) return Outcome::failure(audio_.error());
         const int count = SDL_GetNumAudioDevices(0);
-        if (count < 0) return Result::failure(SDL_GetError());
+        if (count < 0) return Outcome::failure(SDL_GetError());
         std::vector<BackendDevice> devices;
         for (int i = 0; i < count; ++i) {
             const char* name = SDL_GetAudioDeviceName(i, 0);
@@ -207,31 +207,31 @@ class SdlAudioBackend final : public AudioBackend {
             return device;
         }
         // The driver cannot name its default: the first listed output device stands in.
-        Fallible<std::vector<BackendDevice>> devices = output_devices();
+        Result<std::vector<BackendDevice>> devices = output_devices();
         if (!devices || devices.value().empty()) return std::nullopt;
         return devices.value().front();
     }
 
-    Fallible<DeviceDescription> describe(const BackendDevice& device) override {
+    Result<DeviceDescription> describe(const BackendDevice& device) override {
         if (device.index == SDL_DEFAULT_DEVICE) return DeviceDescription{device.id, std::nullopt};
         const char* name = device.index <= INT_MAX
                                ? SDL_GetAudioDeviceName(static_cast<int>(device.index), 0)
                                : nullptr;
-        if (!name) return Fallible<DeviceDescription>::failure(SDL_GetError());
+        if (!name) return Result<DeviceDescription>::failure(SDL_GetError());
         return DeviceDescription{name, std::nullopt};
     }
 
     bool is_output(const BackendDevice&) override { return true; }  // listed as outputs only
 
-    Fallible<OutputConfig> default_output_config(const BackendDevice& device) override {
-        using Result = Fallible<OutputConfig>;
-        if (!audio_.started()) return Result::failure(audio_.error());
+    Result<OutputConfig> default_output_config(const BackendDevice& device) override {
+        using Outcome = Result<OutputConfig>;
+        if (!audio_.started()) return Outcome::failure(audio_.error());
         SDL_AudioSpec spec{};
         if (device.index == SDL_DEFAULT_DEVICE) {
             spec = default_spec_;
         } else if (device.index > INT_MAX ||
                    SDL_GetAudioDeviceSpec(static_cast<int>(device.index), 0, &spec) != 0) {
-            return Result::failure(SDL_GetError());
+            return Outcome::failure(SDL_GetError());
         }
         if (spec.freq <= 0 || spec.channels == 0 || spec.format == 0) {
             // The driver does not know (dummy, disk): open the device once, take what SDL gets.
@@ -243,39 +243,40 @@ class SdlAudioBackend final : public AudioBackend {
             SDL_AudioSpec obtained{};
             const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(
                 open_name(device), 0, &want, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
-            if (probe == 0) return Result::failure(SDL_GetError());
+            if (probe == 0) return Outcome::failure(SDL_GetError());
             SDL_CloseAudioDevice(probe);
             spec = obtained;
         }
         const std::optional<SampleFormat> format = from_sdl_format(spec.format);
         if (!format) {
-            return Result::failure("the device's sample format " + std::to_string(spec.format) +
-                                   " is not known");
+            return Outcome::failure("the device's sample format " + std::to_string(spec.format) +
+                                    " is not known");
         }
         return OutputConfig{spec.channels, static_cast<std::uint32_t>(std::max(spec.freq, 0)),
                             *format};
     }
 
-    Fallible<std::unique_ptr<AudioStream>> build_output_stream(
+    Result<std::unique_ptr<AudioStream>> build_output_stream(
         const BackendDevice& device, const StreamConfig& config, SampleFormat format,
         std::unique_ptr<OutputCallbacks> callbacks) override {
-        using Result = Fallible<std::unique_ptr<AudioStream>>;
+        using Outcome = Result<std::unique_ptr<AudioStream>>;
         if (config.buffer_frames &&
             (*config.buffer_frames == 0 || *config.buffer_frames > SDL_MAX_BUFFER_FRAMES)) {
-            return Result::failure("a buffer of " + std::to_string(*config.buffer_frames) +
-                                   " frames is not supported");
+            return Outcome::failure("a buffer of " + std::to_string(*config.buffer_frames) +
+                                    " frames is not supported");
         }
         const std::optional<SDL_AudioFormat> sdl_format = to_sdl_format(format);
         if (!sdl_format) {
-            return Result::failure("the sample format " + std::string(sample_format_name(format)) +
-                                   " is not supported");
+            return Outcome::failure("the sample format " + std::string(sample_format_name(format)) +
+                                    " is not supported");
         }
         if (config.channels == 0 || config.channels > 255) {
-            return Result::failure(std::to_string(config.channels) + " channels are not supported");
+            return Outcome::failure(std::to_string(config.channels) +
+                                    " channels are not supported");
         }
         if (config.sample_rate == 0 || config.sample_rate > INT_MAX) {
-            return Result::failure("a sample rate of " + std::to_string(config.sample_rate) +
-                                   " Hz is not supported");
+            return Outcome::failure("a sample rate of " + std::to_string(config.sample_rate) +
+                                    " Hz is not supported");
         }
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(config.sample_rate);
@@ -286,8 +287,8 @@ class SdlAudioBackend final : public AudioBackend {
         const int allowed = config.buffer_frames ? 0 : SDL_AUDIO_ALLOW_SAMPLES_CHANGE;
         auto stream =
             std::make_unique<SdlStream>(std::move(callbacks), sample_format_bytes(format));
-        Fallible<bool> opened = stream->open(device, want, allowed);
-        if (!opened) return Result::failure(opened.error());
+        Result<bool> opened = stream->open(device, want, allowed);
+        if (!opened) return Outcome::failure(opened.error());
         return std::unique_ptr<AudioStream>(std::move(stream));
     }
 

@@ -52,6 +52,58 @@ std::u32string decode_utf8(std::string_view text) {
     return out;
 }
 
+std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
+    std::size_t end = pos;
+    const char32_t c = next_code_point(s, end);
+    // A decoded U+FFFD is well-formed only when the text holds its three bytes.
+    if (c == REPLACEMENT_CHARACTER && s.substr(pos, end - pos) != "\xEF\xBF\xBD") return 0;
+    return end - pos;
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t n = valid_sequence_length(text, pos);
+        if (n == 0) return false;
+        pos += n;
+    }
+    return true;
+}
+
+std::string sanitize_utf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t at = pos;
+        const char32_t c = next_code_point(text, pos);
+        if (c == REPLACEMENT_CHARACTER)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(text.substr(at, pos - at));
+    }
+    return out;
+}
+
+namespace {
+// Bytes of the next counted character: a well-formed sequence, or one byte.
+std::size_t counted_char_length(std::string_view s, std::size_t pos) {
+    const std::size_t n = valid_sequence_length(s, pos);
+    return n == 0 ? 1 : n;
+}
+}  // namespace
+
+std::size_t utf8_char_count(std::string_view text) {
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++chars) pos += counted_char_length(text, pos);
+    return chars;
+}
+
+std::string utf8_prefix(std::string_view text, std::size_t max_chars) {
+    std::size_t pos = 0;
+    for (std::size_t chars = 0; chars < max_chars && pos < text.size(); ++chars)
+        pos += counted_char_length(text, pos);
+    return std::string(text.substr(0, pos));
+}
+
 void append_utf8(std::string& out, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = REPLACEMENT_CHARACTER;
     if (c < 0x80) {

@@ -19,7 +19,7 @@ KitFile kit_file_from_value(const sj::Value& v) {
     return kit;
 }
 
-ReadResult<KitFile> kit_file_from_json(std::string_view text) {
+Result<KitFile> kit_file_from_json(std::string_view text) {
     return sj::read_document(text, &KIT_SHAPE, kit_file_from_value);
 }
 

@@ -23,7 +23,7 @@ struct KitFile {
 };
 
 // Entries of "tracks" under other ids than track ids are checked and not kept.
-ReadResult<KitFile> kit_file_from_json(std::string_view text);
+Result<KitFile> kit_file_from_json(std::string_view text);
 
 // The KitFile of a value parsed whole (kit_file_from_json keeps less).
 KitFile kit_file_from_value(const strict_json::Value& v);

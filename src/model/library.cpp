@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "base/utf8.h"
@@ -17,52 +18,6 @@ constexpr std::string_view DATA_FOLDER_NAME = "Pulsewick";
 constexpr std::string_view SETTINGS_FILE_NAME = "settings.json";
 constexpr std::string_view BUILT_IN_LABEL = "Built in";
 
-// ---- UTF-8 ---------------------------------------------------------------------
-
-// One decoded character: its code point (none for a malformed byte) and length.
-struct Utf8Char {
-    std::optional<char32_t> code;
-    std::size_t size;
-};
-
-Utf8Char decode_utf8(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char b = byte(at);
-    if (b < 0x80) return {b, 1};
-    std::size_t need = 0;
-    char32_t code = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        need = 1, code = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        need = 2, code = b & 0x0F;
-        lo = b == 0xE0 ? 0xA0 : 0x80;
-        hi = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        need = 3, code = b & 0x07;
-        lo = b == 0xF0 ? 0x90 : 0x80;
-        hi = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return {std::nullopt, 1};
-    }
-    if (at + need >= text.size()) return {std::nullopt, 1};
-    for (std::size_t k = 1; k <= need; ++k) {
-        const unsigned char c = byte(at + k);
-        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return {std::nullopt, 1};
-        code = (code << 6) | (c & 0x3F);
-    }
-    return {code, need + 1};
-}
-
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char c = decode_utf8(text, i);
-        if (!c.code) return false;
-        i += c.size;
-    }
-    return true;
-}
-
 // ---- Messages ---------------------------------------------------------------------
 
 // "{path}: {system error text}", the form of every failed file operation.
@@ -70,62 +25,7 @@ std::string file_error(const fs::path& path, int code) {
     return platform::display_path(path) + ": " + platform::os_error_text(code);
 }
 
-// ---- Settings file text -------------------------------------------------------------
-
-// Bytes that are not UTF-8 are written as U+FFFD: the reader rejects them, and
-// one such byte in the device name would cost every setting at the next start.
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out.push_back('"');
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8Char decoded = decode_utf8(text, i);
-        const char ch = text[i];
-        if (!decoded.code) {
-            out += "\xEF\xBF\xBD";
-            i += decoded.size;
-            continue;
-        }
-        if (decoded.size > 1) {
-            out.append(text.substr(i, decoded.size));
-            i += decoded.size;
-            continue;
-        }
-        ++i;
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(HEX[c >> 4]);
-                    out.push_back(HEX[c & 15]);
-                } else {
-                    out.push_back(ch);
-                }
-        }
-    }
-    out.push_back('"');
-}
+// ---- File names ------------------------------------------------------------------------
 
 // A JSON file name: the part after the last dot is "json" in any case, and that
 // dot is not the first character.
@@ -178,7 +78,7 @@ std::string songs_folder_label(const DataFolder& data) {
 
 // ---- Settings ----------------------------------------------------------------------------
 
-ReadResult<Settings> settings_from_json(std::string_view text) {
+Result<Settings> settings_from_json(std::string_view text) {
     static constexpr strict_json::Field FIELDS[] = {{"welcome_seen", false},
                                                     {"device", false},
                                                     {"buffer", false},
@@ -209,19 +109,17 @@ Settings load_settings(const fs::path& path) {
 }
 
 std::string settings_to_json(const Settings& s) {
-    std::string out = "{\n  \"welcome_seen\": ";
-    out += s.welcome_seen ? "true" : "false";
-    out += ",\n  \"device\": ";
-    if (s.device) {
-        append_json_string(out, *s.device);
-    } else {
-        out += "null";
-    }
-    out += ",\n  \"buffer\": " + std::to_string(s.buffer);
-    out += ",\n  \"master\": " + std::to_string(s.master);
-    out += ",\n  \"count_in\": " + std::to_string(s.count_in);
-    out += "\n}";
-    return out;
+    using nlohmann::ordered_json;
+    ordered_json file = ordered_json::object();
+    file["welcome_seen"] = s.welcome_seen;
+    // Bytes that are not UTF-8 are written as U+FFFD, one per maximal ill-formed
+    // subsequence as everywhere else: the reader rejects them, and one such byte in the
+    // device name would cost every setting at the next start.
+    file["device"] = s.device ? ordered_json(sanitize_utf8(*s.device)) : ordered_json(nullptr);
+    file["buffer"] = s.buffer;
+    file["master"] = s.master;
+    file["count_in"] = s.count_in;
+    return file.dump(2);
 }
 
 void save_settings(const Settings& settings, const fs::path& path) {
@@ -330,19 +228,18 @@ std::string clean_file_name(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
-        const Utf8Char c = decode_utf8(name, i);
-        bool replace = false;
-        if (c.code) {
-            const char32_t code = *c.code;
-            replace = code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
-                      std::u32string_view(U"<>:\"/\\|?*").find(code) != std::u32string_view::npos;
-        }
+        std::size_t end = i;
+        const char32_t code = next_code_point(name, end);
+        // A malformed sequence decodes to U+FFFD and is kept as it stands.
+        const bool replace =
+            code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+            std::u32string_view(U"<>:\"/\\|?*").find(code) != std::u32string_view::npos;
         if (replace) {
             out.push_back('_');
         } else {
-            out.append(name.substr(i, c.size));
+            out.append(name.substr(i, end - i));
         }
-        i += c.size;
+        i = end;
     }
     return out;
 }

@@ -60,7 +60,7 @@ Settings load_settings(const std::filesystem::path& path);
 
 // Reads a settings text strictly (the song file's rules); nothing of an
 // invalid text survives.
-ReadResult<Settings> settings_from_json(std::string_view text);
+Result<Settings> settings_from_json(std::string_view text);
 
 // The settings file text: two-blank indent, no line feed at the end.
 std::string settings_to_json(const Settings& settings);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
+
 namespace {
 using SV = std::string_view;
 constexpr SV KICK_LOUD[] = {"kick loud 1", "kick loud 2"};
@@ -178,39 +180,13 @@ bool names_equal_ignore_ascii_case(std::string_view a, std::string_view b) {
 
 // ---- Text helpers ----------------------------------------------------------
 
-namespace {
-// Byte length of the UTF-8 character at `i`; 1 for a byte that starts no
-// well-formed sequence, so malformed text still advances.
-std::size_t utf8_char_length(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t n = 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        n = 2;
-    else if (b0 >= 0xE0 && b0 <= 0xEF)
-        n = 3;
-    else if (b0 >= 0xF0 && b0 <= 0xF4)
-        n = 4;
-    if (n == 1 || i + n > s.size()) return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-    return n;
-}
-}  // namespace
-
-std::string utf8_prefix(std::string_view text, std::size_t max_chars) {
-    std::size_t i = 0;
-    for (std::size_t chars = 0; chars < max_chars && i < text.size(); ++chars)
-        i += utf8_char_length(text, i);
-    return std::string(text.substr(0, i));
-}
-
 std::array<StepValue, STEP_COUNT> steps_from_pattern(std::string_view pattern) {
     std::array<StepValue, STEP_COUNT> row{};
     std::size_t i = 0;
     for (std::size_t step = 0; step < STEP_COUNT && i < pattern.size(); ++step) {
-        const std::size_t n = utf8_char_length(pattern, i);
-        if (n == 1) row[step] = step_from_char(static_cast<unsigned char>(pattern[i]));
-        i += n;
+        const std::size_t n = valid_sequence_length(pattern, i);
+        if (n <= 1) row[step] = step_from_char(static_cast<unsigned char>(pattern[i]));
+        i += n == 0 ? 1 : n;
     }
     return row;
 }

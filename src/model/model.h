@@ -126,7 +126,3 @@ Song new_song();                    // "Untitled": five empty sections
 Song demo_song();                   // "Demo song", the song the window opens with
 Song second_demo_song();            // "Crossroads - Live"
 std::vector<Song> builtin_songs();  // demo_song, then second_demo_song
-
-// The first `max_chars` Unicode scalar values of a UTF-8 text (a malformed byte
-// counts as one character).
-std::string utf8_prefix(std::string_view text, std::size_t max_chars);

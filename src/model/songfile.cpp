@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "base/utf8.h"
+
 namespace sj = strict_json;
 
 // ---- Writer ----------------------------------------------------------------
@@ -174,16 +176,15 @@ void apply_track_files(std::array<Track, TRACK_COUNT>& tracks,
     }
 }
 
-ReadResult<SongFile> song_file_from_json(std::string_view text) {
+Result<SongFile> song_file_from_json(std::string_view text) {
     return sj::read_document(text, &SONG_FILE_SHAPE, song_file_from_value);
 }
 
-ReadResult<Song> song_from_json(std::string_view text) {
+Result<Song> song_from_json(std::string_view text) {
     auto parsed = song_file_from_json(text);
-    if (!parsed) return ReadResult<Song>::failure(parsed.error());
+    if (!parsed) return Result<Song>::failure(parsed.error());
     const SongFile& file = *parsed;
-    if (file.format != SONG_FORMAT)
-        return ReadResult<Song>::failure(std::string(NOT_A_SONG_MESSAGE));
+    if (file.format != SONG_FORMAT) return Result<Song>::failure(std::string(NOT_A_SONG_MESSAGE));
 
     Song song;
     const std::size_t taken = std::min(file.sections.size(), MAX_SECTIONS);
@@ -191,7 +192,7 @@ ReadResult<Song> song_from_json(std::string_view text) {
         const SectionFile& sf = file.sections[i];
         const auto kind = section_type_from_file_key(sf.type);
         if (!kind)
-            return ReadResult<Song>::failure(std::string(UNKNOWN_SECTION_TYPE_MESSAGE) + sf.type);
+            return Result<Song>::failure(std::string(UNKNOWN_SECTION_TYPE_MESSAGE) + sf.type);
         Section s;
         s.kind = *kind;
         s.bars = std::clamp(sf.bars, MIN_BARS, MAX_BARS);
@@ -200,7 +201,7 @@ ReadResult<Song> song_from_json(std::string_view text) {
             if (const auto k = track_index(id)) s.steps[*k] = steps_from_pattern(pattern);
         song.sections.push_back(std::move(s));
     }
-    if (song.sections.empty()) return ReadResult<Song>::failure(std::string(NO_SECTIONS_MESSAGE));
+    if (song.sections.empty()) return Result<Song>::failure(std::string(NO_SECTIONS_MESSAGE));
 
     song.tracks = default_tracks();
     if (file.tracks) apply_track_files(song.tracks, *file.tracks);

@@ -56,7 +56,7 @@ struct SongFile {
 std::string song_to_json(const Song& song);
 
 // Parses the text as one SongFile by the strict rules; no song checks.
-ReadResult<SongFile> song_file_from_json(std::string_view text);
+Result<SongFile> song_file_from_json(std::string_view text);
 
 // The SongFile of a parsed value, and what parsing keeps for it:
 // song_file_from_json is read_document with the two.
@@ -67,7 +67,7 @@ extern const strict_json::Shape SONG_FILE_SHAPE;
 extern const strict_json::Shape TRACK_FILES_SHAPE;
 
 // Reads a song file text into a Song, or gives the error text.
-ReadResult<Song> song_from_json(std::string_view text);
+Result<Song> song_from_json(std::string_view text);
 
 // Reads one TrackFile record (object or array form); throws strict_json::Error.
 TrackFile track_file_from_value(const strict_json::Value& v);

@@ -352,29 +352,6 @@ class Parser {
         return cp;
     }
 
-    // Length of the valid UTF-8 sequence starting at i_ (2..4), or 0.
-    std::size_t utf8_sequence_length() const {
-        auto byte = [&](std::size_t k) -> unsigned {
-            return i_ + k < s_.size() ? static_cast<unsigned char>(s_[i_ + k]) : 0u;
-        };
-        const unsigned b0 = byte(0);
-        auto cont = [&](std::size_t k) { return (byte(k) & 0xC0) == 0x80; };
-        if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-        if (b0 >= 0xE0 && b0 <= 0xEF) {
-            const unsigned b1 = byte(1);
-            if (b0 == 0xE0 && b1 < 0xA0) return 0;  // overlong
-            if (b0 == 0xED && b1 > 0x9F) return 0;  // surrogate
-            return cont(1) && cont(2) ? 3 : 0;
-        }
-        if (b0 >= 0xF0 && b0 <= 0xF4) {
-            const unsigned b1 = byte(1);
-            if (b0 == 0xF0 && b1 < 0x90) return 0;  // overlong
-            if (b0 == 0xF4 && b1 > 0x8F) return 0;  // above U+10FFFF
-            return cont(1) && cont(2) && cont(3) ? 4 : 0;
-        }
-        return 0;
-    }
-
     // Reads a string into `out`, or only checks it when `out` is null.
     void parse_string(std::string* out) {
         ++i_;                 // opening quote
@@ -398,7 +375,7 @@ class Parser {
                 ++i_;
                 continue;
             }
-            const std::size_t n = utf8_sequence_length();
+            const std::size_t n = valid_sequence_length(s_, i_);
             if (n == 0) fail_here("invalid UTF-8");
             if (out) out->append(s_.substr(i_, n));
             i_ += n;

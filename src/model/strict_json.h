@@ -34,33 +34,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
-// A value or an error text: what every reader of a file returns.
-template <class T>
-class ReadResult {
-  public:
-    ReadResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    static ReadResult failure(std::string message) {
-        return ReadResult(std::in_place_index<1>, std::move(message));
-    }
-
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() { return std::get<0>(v_); }
-    const T& value() const { return std::get<0>(v_); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() { return value(); }
-    const T& operator*() const { return value(); }
-    const std::string& error() const { return std::get<1>(v_); }
-
-  private:
-    template <std::size_t I, class A>
-    ReadResult(std::in_place_index_t<I> i, A&& a) : v_(i, std::forward<A>(a)) {}
-    std::variant<T, std::string> v_;
-};
+#include "base/result.h"
 
 namespace strict_json {
 
@@ -188,15 +164,15 @@ std::map<std::string, T> read_map(const Value& v, ReadEntry&& read_entry) {
 // memory ("out of memory"), which costs this one text only.
 template <class ReadRoot>
 auto read_document(std::string_view text, const Shape* shape, ReadRoot&& read_root)
-    -> ReadResult<decltype(read_root(std::declval<const Value&>()))> {
+    -> Result<decltype(read_root(std::declval<const Value&>()))> {
     using T = decltype(read_root(std::declval<const Value&>()));
     try {
         const Value root = parse(text, shape);
-        return ReadResult<T>(read_root(root));
+        return Result<T>(read_root(root));
     } catch (const Error& e) {
-        return ReadResult<T>::failure(e.text());
+        return Result<T>::failure(e.text());
     } catch (const std::bad_alloc&) {
-        return ReadResult<T>::failure("out of memory");  // short enough to need no memory
+        return Result<T>::failure("out of memory");  // short enough to need no memory
     }
 }
 

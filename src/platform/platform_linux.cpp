@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/utf8.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -226,50 +227,7 @@ std::string os_error_text(int code) {
 }
 
 std::string display_path(const fs::path& path) {
-    // Each maximal ill-formed subsequence becomes one U+FFFD.
-    const std::string& in = path.native();
-    std::string out;
-    std::size_t i = 0;
-    while (i < in.size()) {
-        auto b = static_cast<unsigned char>(in[i]);
-        std::size_t need = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b < 0x80) {
-            out.push_back(in[i++]);
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        }
-        std::size_t j = i + 1;
-        bool ok = need > 0;
-        for (std::size_t k = 0; ok && k < need; ++k, ++j) {
-            if (j >= in.size()) {
-                ok = false;
-                break;
-            }
-            auto c = static_cast<unsigned char>(in[j]);
-            unsigned char min = k == 0 ? lo : 0x80, max = k == 0 ? hi : 0xBF;
-            if (c < min || c > max) {
-                ok = false;
-                break;
-            }
-        }
-        if (ok) {
-            out.append(in, i, j - i);
-        } else {
-            out += "\xEF\xBF\xBD";
-        }
-        i = ok ? j : std::max(j, i + 1);
-    }
-    return out;
+    return sanitize_utf8(path.native());
 }
 
 std::string local_time_label(std::uint64_t filetime) {
