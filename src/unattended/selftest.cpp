@@ -100,12 +100,16 @@ void SelfTest::pointer_press(Point p, PointerButton button, Modifiers mods) {
     queue.push_back({button_event(p, button, mods, true)});
 }
 
+void SelfTest::pointer_click(Point p, PointerButton button, Modifiers mods) {
+    pointer_press(p, button, mods);
+    queue.push_back({button_event(p, button, MODS_NONE, false)});
+    queue.push_back({});
+}
+
 void SelfTest::click_rect(Rect r) {
     // The empty rectangle's centre is not a number: such a click lands on nothing.
-    const Point c{(r.min_x + r.max_x) / 2.0f, (r.min_y + r.max_y) / 2.0f};
-    pointer_press(c, PointerButton::Primary);
-    queue.push_back({button_event(c, PointerButton::Primary, MODS_NONE, false)});
-    queue.push_back({});
+    pointer_click(Point{(r.min_x + r.max_x) / 2.0f, (r.min_y + r.max_y) / 2.0f},
+                  PointerButton::Primary);
 }
 
 void SelfTest::type_text(std::string text) {

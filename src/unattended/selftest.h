@@ -47,6 +47,8 @@ struct SelfTest {
 
     void press_key(Key key, Modifiers mods = MODS_NONE);
     void pointer_press(Point p, PointerButton button, Modifiers mods = MODS_NONE);
+    // A press with `mods` at p, a frame with the release (no modifiers), an empty frame.
+    void pointer_click(Point p, PointerButton button, Modifiers mods = MODS_NONE);
     void click_rect(Rect r);
     void type_text(std::string text);
     // One log line: "ok  " or "FAIL", the check text, and ": detail" when there is one.

@@ -144,17 +144,7 @@ void SelfTest::run_step(App& app) {
             check("click a step: a hit",
                   step_at(app, TOM, 2) == StepValue::Hit && app.dirty && app.undo.size() == 1,
                   fill_text("{} undo {}", steps_text(app, TOM, 4), app.undo.size()));
-            {
-                const Rect r = cell(app, TOM, 3);
-                const Point c{(r.min_x + r.max_x) / 2.0f, (r.min_y + r.max_y) / 2.0f};
-                pointer_press(c, PointerButton::Secondary);
-                PointerButtonEvent up;
-                up.position = InputPoint{c.x, c.y};
-                up.button = PointerButton::Secondary;
-                up.pressed = false;
-                queue.push_back({up});
-                queue.push_back({});
-            }
+            pointer_click(cell(app, TOM, 3).centre(), PointerButton::Secondary);
             break;
         case 2:
             check("right-click a step: an accent", step_at(app, TOM, 3) == StepValue::Accent,
@@ -166,25 +156,13 @@ void SelfTest::run_step(App& app) {
                   step_at(app, TOM, 3) == StepValue::Accent &&
                       step_at(app, TOM, 2) == StepValue::NoHit,
                   steps_text(app, TOM, 4));
-            {
-                const Rect r = cell(app, TOM, 5);
-                const Point c{(r.min_x + r.max_x) / 2.0f, (r.min_y + r.max_y) / 2.0f};
-                pointer_press(c, PointerButton::Primary, MODS_SHIFT);
-                PointerButtonEvent up;
-                up.position = InputPoint{c.x, c.y};
-                up.pressed = false;
-                queue.push_back({up});
-                queue.push_back({});
-            }
+            pointer_click(cell(app, TOM, 5).centre(), PointerButton::Primary, MODS_SHIFT);
             break;
         case 4:
             check("Shift + click: an accent", step_at(app, TOM, 5) == StepValue::Accent,
                   steps_text(app, TOM, 8));
             {
-                auto centre = [&](std::size_t k) {
-                    const Rect r = cell(app, FLOOR_TOM, k);
-                    return Point{(r.min_x + r.max_x) / 2.0f, (r.min_y + r.max_y) / 2.0f};
-                };
+                auto centre = [&](std::size_t k) { return cell(app, FLOOR_TOM, k).centre(); };
                 pointer_press(centre(0), PointerButton::Primary);
                 for (std::size_t k = 1; k <= 3; ++k) {
                     queue.push_back({PointerMovedEvent{InputPoint{centre(k).x, centre(k).y}}});
