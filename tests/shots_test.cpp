@@ -253,3 +253,21 @@ TEST_F(ShotsFixture, EveryScene_SetsUpAndResetsCleanly) {
     }
     EXPECT_FALSE(fs::exists(app.settings_path));
 }
+
+// Pictures never show a hover: the desktop's pointer, wherever it is, does not reach them.
+TEST_F(ShotsFixture, ThePointerDoesNotReachThePictures) {
+    start({"main"});
+    std::vector<InputEvent> events;
+    events.emplace_back(std::in_place_type<PointerMovedEvent>, PointerMovedEvent{{600, 400}});
+    PointerButtonEvent press;
+    press.position = {600, 400};
+    events.emplace_back(std::in_place_type<PointerButtonEvent>, press);
+    events.emplace_back(std::in_place_type<WheelEvent>, WheelEvent{0, 1});
+    KeyEvent key;
+    key.key = Key::Space;
+    events.emplace_back(std::in_place_type<KeyEvent>, key);
+    app.raw_input(events);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<KeyEvent>(events[0]));
+    EXPECT_TRUE(std::holds_alternative<PointerGoneEvent>(events[1]));
+}

@@ -73,8 +73,18 @@ std::array<float, 4> App::clear_color() const {
 }
 
 void App::raw_input(std::vector<InputEvent>& events) {
-    // The self-test moves its scripted input into the frame here; without it nothing.
+    // The self-test moves its scripted input into the frame here.
     if (selftest) selftest->inject_input(events);
+    // Pictures show the scene alone: wherever the desktop's pointer happens to be, no
+    // control is hovered or pressed and no hover hint replaces the footer's text.
+    if (shots) {
+        std::erase_if(events, [](const InputEvent& e) {
+            return std::holds_alternative<PointerMovedEvent>(e) ||
+                   std::holds_alternative<PointerButtonEvent>(e) ||
+                   std::holds_alternative<WheelEvent>(e);
+        });
+        events.emplace_back(std::in_place_type<PointerGoneEvent>);
+    }
 }
 
 void App::read_engine_status(float dt) {
