@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/dialogs/dialog_window.h"
+#include "picture_probe.h"
 #include "ui/layout.h"
 #include "unattended/shots.h"
 #include "window/frame_driver.h"
@@ -31,18 +32,6 @@ struct Probe {
     Colour want = 0;
     int tolerance = 3;
 };
-
-RgbaImage load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return decode_png(bytes);
-}
-
-int channel_difference(Colour a, Colour b) {
-    const int d[] = {std::abs(int{red(a)} - int{red(b)}), std::abs(int{green(a)} - int{green(b)}),
-                     std::abs(int{blue(a)} - int{blue(b)})};
-    return std::max({d[0], d[1], d[2]});
-}
 
 // `over` seen through the overlay: straight alpha 168 of (11, 11, 12).
 Colour under_overlay(Colour over) {
@@ -133,7 +122,7 @@ int main(int argc, char** argv) {
         const std::string name = argv[a];
         const std::filesystem::path path =
             folder / (std::string(argv[2]) + "x" + argv[3]) / (name + ".png");
-        const RgbaImage image = load(path);
+        const RgbaImage image = load_picture(path);
         if (image.width != static_cast<int>(width) || image.height != static_cast<int>(height)) {
             std::printf("%s: not a %sx%s picture\n", path.c_str(), argv[2], argv[3]);
             ++failures;

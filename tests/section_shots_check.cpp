@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "app/screen/section_band.h"
+#include "picture_probe.h"
 #include "ui/layout.h"
 #include "unattended/shots.h"
 #include "window/png.h"
@@ -28,18 +29,6 @@ struct Probe {
     Colour want = 0;
     int tolerance = 0;  // largest difference allowed in any channel
 };
-
-RgbaImage load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return decode_png(bytes);
-}
-
-int channel_difference(Colour a, Colour b) {
-    const int d[] = {std::abs(int{red(a)} - int{red(b)}), std::abs(int{green(a)} - int{green(b)}),
-                     std::abs(int{blue(a)} - int{blue(b)})};
-    return std::max({d[0], d[1], d[2]});
-}
 
 // The probes of one scene, from the App as the scene leaves it.
 std::vector<Probe> probes_for(const App& app, float width, float height) {
@@ -111,7 +100,7 @@ int main(int argc, char** argv) {
         const std::string name = argv[a];
         const std::filesystem::path path =
             folder / (std::string(argv[2]) + "x" + argv[3]) / (name + ".png");
-        const RgbaImage image = load(path);
+        const RgbaImage image = load_picture(path);
         if (image.width != static_cast<int>(width) || image.height != static_cast<int>(height)) {
             std::printf("%s: not a %sx%s picture\n", path.c_str(), argv[2], argv[3]);
             ++failures;
