@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real program's self-test under Xvfb with a fresh data folder and dummy audio, and
 # passes only when its log holds every check of the script, each passed, and ends with
-# "0 checks failed" (see below for the playback timing checks on a software renderer). The
-# exit code alone says nothing: the program ends with 0 either way.
+# "0 checks failed". The exit code alone says nothing: the program ends with 0 either way.
 # Usage: selftest_run_test.sh PULSEWICK
 set -euo pipefail
 program=$1
@@ -26,21 +25,7 @@ last=$(tail -n 1 "$log")
 if [ "$checks" -ne 54 ]; then echo "FAIL: $checks check lines, wanted 54"; fail=1; fi
 if [ "$last" != "$failed checks failed" ]; then echo "FAIL: last line: $last"; fail=1; fi
 
-# The script's playback checks presume frames of a few milliseconds: their waits are counted
-# in frames while the song plays in real time. A software renderer (Xvfb without a GPU)
-# draws the main screen an order of magnitude slower; there these three checks are reported
-# but not judged, and every other check still must pass.
-TIMING_CHECKS='after one bar the section plays|click a section while it plays: it waits for the end of the bar|Play song from the last section: the song ends, and the first section is selected'
-average=$(sed -n 's/^     CPU time of a frame: \([0-9.]*\) ms on average.*/\1/p' "$log")
-slow=$(awk -v a="${average:-0}" 'BEGIN { print (a > 20.0) ? 1 : 0 }')
-if [ "$slow" -eq 1 ]; then
-  judged=$(grep '^FAIL ' "$log" | grep -v -E "^FAIL ($TIMING_CHECKS)" || true)
-  echo "frames average ${average} ms: the playback timing checks are not judged on this renderer"
-  grep '^FAIL ' "$log" | grep -E "^FAIL ($TIMING_CHECKS)" | sed 's/^/  not judged: /' || true
-  if [ -n "$judged" ]; then echo "FAIL:"; echo "$judged"; fail=1; fi
-elif [ "$failed" -ne 0 ]; then
-  echo "FAIL: $failed checks failed"; fail=1
-fi
+if [ "$failed" -ne 0 ]; then echo "FAIL: $failed checks failed"; fail=1; fi
 if [ -n "$(tail -c 1 "$log")" ]; then echo "FAIL: the log does not end with a line feed"; fail=1; fi
 if ! grep -q '^     CPU time of a frame: ' "$log"; then echo "FAIL: no frame-time line"; fail=1; fi
 if [ -f "$work/data/settings.json" ]; then echo "FAIL: the self-test wrote the settings"; fail=1; fi

@@ -1,13 +1,13 @@
 #include "app/screen/track_grid.h"
 
 #include <gtest/gtest.h>
-
-#include <limits>
 #include <imgui.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/app.h"
+#include "ui/icon_sheet.h"
 #include "ui/layout.h"
 #include "ui/theme.h"
 #include "window/frame_driver.h"
@@ -590,4 +590,30 @@ TEST(CountInHeader, BoxesSpanTheBeatsOfSteps) {
     EXPECT_EQ(o.min_x, header_beat_rect(l, 1).min_x - 4);
     EXPECT_EQ(o.min_y, 198.0f);
     EXPECT_EQ(o.max_y, l.row_top(9) + l.row_height + 4);
+}
+
+// The cells' pictures are stamped from the atlas: every look a cell can take is baked
+// while the screen is still, so that a playhead, a mute or an accent showing for the first
+// time needs no rebuild (which would stall a playing frame) and is drawn as one quad.
+TEST_F(GridScreen, EveryLookOfTheCellsIsBakedBeforeItFirstShows) {
+    frame();
+    frame();
+    EXPECT_FALSE(app.fonts->rebuild_pending());
+    // Six looks a cell, two a name button, for each track.
+    EXPECT_GE(app.fonts->icons().placed_count(), TRACK_COUNT * 8);
+    const std::size_t placed = app.fonts->icons().placed_count();
+
+    app.playing = true;
+    app.output->status->set_play_position(PlayPosition::at_step(1, 0, 5));
+    frame();
+    EXPECT_FALSE(app.fonts->rebuild_pending());
+    click(control(4, 2));                                     // mute
+    click(cell(9, empty_step(9)), PointerButton::Secondary);  // an accent
+    EXPECT_FALSE(app.fonts->rebuild_pending());
+    EXPECT_EQ(app.fonts->icons().placed_count(), placed);
+
+    // The grid then costs a few vertices a cell, not hundreds.
+    const ImDrawData* data = driver.draw_data();
+    ASSERT_NE(data, nullptr);
+    EXPECT_LT(data->TotalVtxCount, 40000);
 }

@@ -6,6 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include "ui/fonts.h"
+#include "ui/icon_sheet.h"
 
 const Palette ICON_PALETTE = {
     rgb(0x2a63d6),  // 0 wooden shells
@@ -441,10 +445,48 @@ bool same_ring(const IconRing& a, const IconRing& b) {
 }
 }  // namespace
 
+namespace {
+
+// The sheet's look of a picture the painter draws; none without a sheet or for a size
+// that draws nothing.
+std::optional<IconLook> sheet_look(const Painter& painter, float size, std::uint64_t track,
+                                   const Palette& palette, const IconRing& ring) {
+    if (!painter.fonts || !(size > 0.0f) || !std::isfinite(size)) return std::nullopt;
+    const float ps = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+    return IconLook{track, size, palette, ring, ps > 0.0f && std::isfinite(ps) ? ps : 1.0f};
+}
+
+// One quad of the sheet, on whole pixels so that every texel lands on one pixel.
+void stamp_placed(ImDrawList& list, const IconSheet& sheet, const IconPlacement& placed,
+                  const IconLook& look, float cx, float cy) {
+    const float ps = look.pixel_scale;
+    const float x = std::round(cx * ps - placed.centre.x) / ps;
+    const float y = std::round(cy * ps - placed.centre.y) / ps;
+    list.AddImage(
+        sheet.texture(), {x, y},
+        {x + static_cast<float>(placed.width) / ps, y + static_cast<float>(placed.height) / ps},
+        {placed.uv_min.x, placed.uv_min.y}, {placed.uv_max.x, placed.uv_max.y});
+}
+
+}  // namespace
+
+void want_drum_icon(const Painter& painter, float size, std::uint64_t track, const Palette& palette,
+                    const IconRing& ring) {
+    if (const std::optional<IconLook> look = sheet_look(painter, size, track, palette, ring))
+        painter.fonts->icons().want(*look);
+}
+
 void DrumIconStamps::draw(const Painter& painter, float cx, float cy, float size,
                           std::uint64_t track, const Palette& palette, const IconRing& ring) {
     ImDrawList* list = painter.list;
     if (list == nullptr) return;
+    if (std::isfinite(cx) && std::isfinite(cy)) {
+        if (const std::optional<IconLook> look = sheet_look(painter, size, track, palette, ring)) {
+            IconSheet& sheet = painter.fonts->icons();
+            if (const IconPlacement* placed = sheet.find(*look))
+                return stamp_placed(*list, sheet, *placed, *look, cx, cy);
+        }
+    }
     for (std::size_t i = 0; i < count_; ++i) {
         const Stamp& s = stamps_[i];
         if (s.list != list || s.palette != &palette || s.track != track || s.size != size ||

@@ -62,9 +62,15 @@ void build_drum_icon(IconCanvas& canvas, Point centre, float size, std::uint64_t
 void draw_drum_icon(const Painter& painter, float cx, float cy, float size, std::uint64_t track,
                     const Palette& palette, const IconRing& ring);
 
-// Draws the pictures of one frame, copying the vertices of a picture already drawn in
-// this frame with the same track, size, palette and ring, moved to the new centre: the
-// grid repeats a handful of looks up to 170 times. Use one per frame and draw list.
+// Notes a look of a picture that coming frames may draw, so that the painter's icon sheet
+// bakes it with the looks on screen (a frame draws a look it has not baked from shapes).
+void want_drum_icon(const Painter& painter, float size, std::uint64_t track, const Palette& palette,
+                    const IconRing& ring);
+
+// Draws the pictures of one frame: a look baked on the painter's icon sheet as one quad;
+// any other look from its shapes, copying the vertices of a picture already drawn in
+// this frame with the same track, size, palette and ring, moved to the new centre (the
+// grid repeats a handful of looks up to 170 times). Use one per frame and draw list.
 class DrumIconStamps {
   public:
     void draw(const Painter& painter, float cx, float cy, float size, std::uint64_t track,

@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include <imgui.h>
 #include <imgui_freetype.h>
+
+#include "ui/icon_sheet.h"
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -285,7 +287,12 @@ float FontMeasurer::line_height(FontStyle, float size) const {
     return size;
 }
 
-Fonts::Fonts() : definitions_(FontDefinitions::builtin()) {}
+Fonts::Fonts() : definitions_(FontDefinitions::builtin()), icons_(std::make_unique<IconSheet>()) {}
+Fonts::~Fonts() = default;
+
+bool Fonts::rebuild_pending() const {
+    return pending_ || icons_->missing();
+}
 
 void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale) {
     if (atlas.Locked) return;  // the atlas still reads the font data of the current faces
@@ -374,7 +381,8 @@ bool Fonts::update_atlas() {
     if (!atlas_ || atlas_->Locked) return false;
     const bool steady = scale_ == scale_at_last_update_;
     scale_at_last_update_ = scale_;
-    if (!pending_ || !steady) return false;
+    const bool icons_due = icons_->end_frame();
+    if (!(pending_ && steady) && !icons_due) return false;
     // Keep what was asked for at this scale; sizes of earlier scales go.
     std::erase_if(slots_, [&](const auto& s) { return s.second.epoch != epoch_; });
     return build(false) || build(true);
@@ -570,11 +578,14 @@ bool Fonts::build(bool builtin_only) {
         }
         slot.font = first;
     }
+    icons_->add_rects(atlas);
     const bool built = atlas.Build();
     if (built) {
         exact.paint(atlas);
+        icons_->paint(atlas);  // after the glyphs: it takes the atlas's colour pixels
     } else {
         for (auto& [key, slot] : slots_) slot.font = nullptr;
+        icons_->build_failed();
     }
     pending_ = !built;
     return built;

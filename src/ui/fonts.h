@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -33,6 +34,7 @@
 
 struct ImFont;
 struct ImFontAtlas;
+class IconSheet;
 
 // ---- Families and their fallback lists ---------------------------------------------
 
@@ -118,6 +120,7 @@ class FontMeasurer final : public TextMeasurer {
 class Fonts {
   public:
     Fonts();
+    ~Fonts();
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
@@ -139,8 +142,11 @@ class Fonts {
     // Notes one character; returns the font as `font` does.
     ImFont* font_for_char(FontStyle style, float size, char32_t c);
 
+    // The drum pictures baked into the same atlas.
+    IconSheet& icons() { return *icons_; }
+
     // Something asked for is not baked yet: the runner should draw another frame.
-    bool rebuild_pending() const { return pending_; }
+    bool rebuild_pending() const;
     // Between frames only (the atlas must not be locked by a frame). Bakes what frames
     // asked for; while the scale is still changing from frame to frame (a window being
     // resized) it waits for one steady frame. Returns true when the atlas was rebuilt:
@@ -182,6 +188,7 @@ class Fonts {
     Key last_key_{FontFamily::Proportional, -1};
     Slot* last_slot_ = nullptr;
     FontMeasurer measurer_{*this};
+    std::unique_ptr<IconSheet> icons_;
 };
 
 // Characters that every baked font holds: printable ASCII, "·", "…", "−" and U+FFFD.

@@ -271,6 +271,7 @@ void draw_name_button(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::siz
         paint_key_cell(p, r, l.scale, resp, false, true);
     }
     const float cy = (r.min_y + r.max_y) / 2.0f;
+    want_drum_icon(p, l.u(24), t, silent ? normal : dim68, IconRing{});
     stamps.draw(p, r.min_x + l.u(6) + l.u(24) / 2.0f, cy, l.u(24), t, silent ? dim68 : normal,
                 IconRing{});
     const std::string_view name = KIT_TRACKS[t].name;
@@ -400,6 +401,17 @@ void draw_cells(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::size_t t,
     if (!(l.cell_width > 0.0f) || !(l.row_height > 0.0f)) return;
     const float glow_unit = l.u(3);
     const float radius = l.u(5);
+    // Every look a cell of the row can take, so that the icon sheet holds them before a
+    // hit, the playhead or a mute first shows one.
+    for (const StepValue v : {StepValue::NoHit, StepValue::Hit, StepValue::Accent}) {
+        for (const bool playhead : {false, true}) {
+            for (const bool muted : {false, true}) {
+                const CellStyle look = cell_style(v, playhead, muted, false, false, glow_unit);
+                want_drum_icon(p, l.cell_icon, t, *palettes[static_cast<std::size_t>(look.shade)],
+                               look.ring);
+            }
+        }
+    }
     for (std::size_t k = 0; k < STEP_COUNT; ++k) {
         const Rect cell = l.step_rect(t, k);
         bool hovered = false;
