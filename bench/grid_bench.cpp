@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "ui/drum_icons.h"
+#include "ui/icon_sheet.h"
 #include "window/frame_driver.h"
 
 namespace {
@@ -77,5 +78,24 @@ void BM_DrumIcon(benchmark::State& state) {
     ImGui::EndFrame();
 }
 BENCHMARK(BM_DrumIcon)->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {0, 1}});
+
+}  // namespace
+
+namespace {
+
+// Painting one look for the atlas (tessellation and blending on the CPU): an atlas rebuild
+// paints every look of the grid, about 80 at a time.
+void BM_PaintIconLook(benchmark::State& state) {
+    const IconLook look{static_cast<std::uint64_t>(state.range(0)), 39.0f, ICON_PALETTE,
+                        IconRing{true, rgb(0xffd98f), 3.0f, 4.8f}, 1.0f};
+    int pixels = 0;
+    for (auto _ : state) {
+        const std::optional<IconImage> image = paint_icon(look);
+        pixels = image ? image->width * image->height : 0;
+        benchmark::DoNotOptimize(pixels);
+    }
+    state.counters["pixels"] = pixels;
+}
+BENCHMARK(BM_PaintIconLook)->DenseRange(0, 9, 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
