@@ -11,41 +11,12 @@
 
 #include "app/app.h"
 #include "app/cmdline.h"
+#include "platform/platform.h"
 #include "window/icon.h"
 #include "window/runner.h"
 
-#ifdef _WIN32
-#include <shellapi.h>
-#include <windows.h>
-#endif
-
-namespace {
-
-std::vector<std::string> process_arguments(int argc, char** argv) {
-    std::vector<std::string> args;
-#ifdef _WIN32
-    // The wide command line, as UTF-8 text.
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; wide && i < count; ++i) {
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0, '\0');
-        if (bytes > 1)
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
-        args.push_back(std::move(text));
-    }
-    if (wide) LocalFree(wide);
-    if (!args.empty()) return args;
-#endif
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
-    return args;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    const std::vector<std::string> args = process_arguments(argc, argv);
+    const std::vector<std::string> args = platform::process_arguments(argc, argv);
     auto parsed = parse_command_line(args);
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
         std::fputs(command_line_error_text(*error).c_str(), stderr);

@@ -495,4 +495,32 @@ TEST(PlatformPrograms, StartProgram) {
     EXPECT_EQ(platform::start_program({}), EINVAL);
 }
 
+// ---- Process and fonts -------------------------------------------------------------------------
+
+TEST(PlatformProcess, ArgumentsAreArgvAsGiven) {
+    char program[] = "pulsewick", option[] = "--data", folder[] = "caf\xC3\xA9 songs",
+         broken[] = "\xFF\xFE";
+    char* argv[] = {program, option, folder, broken, nullptr};
+    EXPECT_EQ(platform::process_arguments(4, argv),
+              (std::vector<std::string>{"pulsewick", "--data", "caf\xC3\xA9 songs", "\xFF\xFE"}));
+    EXPECT_TRUE(platform::process_arguments(0, nullptr).empty());
+}
+
+TEST(PlatformFonts, EveryRoleHasAFileOfThisSystem) {
+    using platform::FaceRole;
+    const platform::Environment env = platform::process_environment();
+    for (const FaceRole role : {FaceRole::Regular, FaceRole::Semibold, FaceRole::Bold,
+                                FaceRole::Black, FaceRole::Mono, FaceRole::MonoBold}) {
+        const auto file = platform::system_font_file(role, env);
+        ASSERT_TRUE(file) << static_cast<int>(role);
+        EXPECT_TRUE(fs::is_regular_file(file->path)) << file->path;
+        EXPECT_GE(file->face_index, 0);
+        EXPECT_EQ(file->y_offset, 0.0f);
+    }
+    // The mono roles find a face of their own.
+    EXPECT_NE(platform::system_font_file(FaceRole::Mono, env)->path,
+              platform::system_font_file(FaceRole::Regular, env)->path);
+    EXPECT_FALSE(platform::system_font_file(static_cast<FaceRole>(6), env));
+}
+
 #endif  // _WIN32

@@ -404,17 +404,17 @@ TEST(PlatformWindowsPrograms, StartProgram) {
 TEST(PlatformWindowsPrograms, ArgumentsChild) {
     const auto out = platform::process_environment().get("PULSEWICK_ARGUMENTS_OUT");
     if (!out) GTEST_SKIP() << "runs only as the child of ArgumentsArriveWhole";
-    int count = 0;
-    wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
+    // The arguments as the program reads its own: the wide command line as UTF-8.
+    const std::vector<std::string> args = platform::process_arguments(0, nullptr);
     std::string text;
-    for (int i = 2; i < count; ++i) text += platform::display_path(fs::path(args[i])) + "\n";
-    LocalFree(args);
+    for (std::size_t i = 2; i < args.size(); ++i) text += args[i] + "\n";
     // Replace, not CreateNew: the file appears whole, never first empty.
     ASSERT_EQ(platform::write_file_atomically(utf8_path(*out), text, WriteMode::Replace), 0);
 }
 
-// Each argument arrives as one, whatever spaces, quotes and backslashes it holds: a
-// folder with spaces reaches explorer.exe as one path.
+// Each argument arrives as one, whatever spaces, quotes and backslashes it holds (a
+// folder with spaces reaches explorer.exe as one path), and a started program reads each
+// back whole and in UTF-8.
 TEST(PlatformWindowsPrograms, ArgumentsArriveWhole) {
     TempFolder tmp;
     const fs::path out = tmp / "arguments.txt";
@@ -437,6 +437,41 @@ TEST(PlatformWindowsPrograms, ArgumentsArriveWhole) {
     std::string expected;
     for (const auto& arg : args) expected += arg + "\n";
     EXPECT_EQ(read_text(out), expected);
+}
+
+// ---- Fonts -------------------------------------------------------------------------------------
+
+TEST(PlatformWindowsFonts, SegoeUiAndConsolasInTheFontsFolder) {
+    using platform::FaceRole;
+    struct Case {
+        std::optional<std::string> windir;
+        FaceRole role;
+        const char* path;
+        float y_offset;
+    };
+    const Case cases[] = {
+        {std::nullopt, FaceRole::Regular, "C:\\Windows\\Fonts\\segoeui.ttf", 0.0f},
+        {"D:\\WIN", FaceRole::Semibold, "D:\\WIN\\Fonts\\seguisb.ttf", 0.0f},
+        {"D:\\WIN\\", FaceRole::Bold, "D:\\WIN\\Fonts\\segoeuib.ttf", 0.0f},
+        {"E:/W", FaceRole::Black, "E:/W\\Fonts\\seguibl.ttf", 0.0f},
+        {std::nullopt, FaceRole::Mono, "C:\\Windows\\Fonts\\consola.ttf", 0.14f},
+        {"C:\\Windows", FaceRole::MonoBold, "C:\\Windows\\Fonts\\consolab.ttf", 0.14f},
+    };
+    for (const Case& c : cases) {
+        const platform::Environment env{
+            [&](const std::string& name) { return name == "WINDIR" ? c.windir : std::nullopt; }};
+        const auto file = platform::system_font_file(c.role, env);
+        ASSERT_TRUE(file) << c.path;
+        EXPECT_EQ(file->path, c.path);
+        EXPECT_EQ(file->face_index, 0);
+        EXPECT_EQ(file->y_offset, c.y_offset) << c.path;
+    }
+    // The real fonts folder of this system holds the file (Wine ships no Segoe UI: only the
+    // folder is checked).
+    const auto real =
+        platform::system_font_file(FaceRole::Regular, platform::process_environment());
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(fs::is_directory(utf8_path(real->path).parent_path())) << real->path;
 }
 
 #endif  // _WIN32

@@ -103,15 +103,27 @@ TEST(FontDefinitions, StyleBytes) {
     EXPECT_EQ(font_family(FontStyle{7}), FontFamily::Semi);
 }
 
-TEST(FontSources, WindowsFolder) {
-    EXPECT_EQ(windows_fonts_folder(nullptr), "C:\\Windows\\Fonts");
-    EXPECT_EQ(windows_fonts_folder("D:\\WIN"), "D:\\WIN\\Fonts");
-    const auto sources = windows_font_sources("C:\\Windows\\Fonts");
+TEST(FontSources, EachRowTakesTheFileOfItsRole) {
+    using platform::FaceRole;
+    const auto sources = font_sources([](FaceRole role) -> std::optional<platform::FontFile> {
+        if (role == FaceRole::Bold) return std::nullopt;
+        if (role == FaceRole::Mono) return platform::FontFile{"/f/mono.ttc", 2, 0.14f};
+        return platform::FontFile{"/f/" + std::to_string(static_cast<int>(role)), 0, 0.0f};
+    });
     ASSERT_EQ(sources.size(), 6u);
-    EXPECT_EQ(sources[0].path, "C:\\Windows\\Fonts\\segoeui.ttf");
-    EXPECT_EQ(sources[5].path, "C:\\Windows\\Fonts\\consolab.ttf");
+    const char* keys[] = {"ui", "ui_semi", "ui_bold", "ui_black", "mono", "mono_bold"};
+    const FontStyle styles[] = {FontStyle::Regular, FontStyle::Semibold, FontStyle::Bold,
+                                FontStyle::Black,   FontStyle::Mono,     FontStyle::MonoBold};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(sources[i].key, keys[i]);
+        EXPECT_EQ(sources[i].style, styles[i]);
+    }
+    EXPECT_EQ(sources[0].path, "/f/0");
+    EXPECT_EQ(sources[2].path, "");  // no file: the row stays, and is skipped when read
+    EXPECT_EQ(sources[4].path, "/f/mono.ttc");
+    EXPECT_EQ(sources[4].face_index, 2);
     EXPECT_EQ(sources[4].y_offset, 0.14f);
-    EXPECT_EQ(sources[0].y_offset, 0.0f);
+    EXPECT_EQ(sources[5].path, "/f/5");
 }
 
 TEST(FontSources, UnreadableFilesAreSkipped) {

@@ -1,5 +1,6 @@
 // Operating-system services: known folders, file times, atomic writes, the
-// Trash or Recycle Bin, system error texts and starting the file manager.
+// Trash or Recycle Bin, system error texts, starting the file manager, the
+// process's arguments and the system's font files.
 // One interface, two implementations: platform_linux.cpp (freedesktop
 // conventions) and platform_windows.cpp (Windows shell calls).
 // Everything runs on the caller's thread; nothing here keeps state.
@@ -125,5 +126,29 @@ int start_program(const std::vector<std::string>& argv);
 // Opens a folder in the file manager (xdg-open, explorer.exe). Returns 0 or the
 // system's error code.
 int open_in_file_manager(const std::filesystem::path& folder);
+
+// ---- Process and fonts -------------------------------------------------------------
+
+// The program's arguments as UTF-8, the program's name first. Windows: the wide
+// command line (argv holds the ANSI code page's forms there); elsewhere argv as given.
+std::vector<std::string> process_arguments(int argc, char** argv);
+
+// The faces the screens draw with.
+enum class FaceRole : std::uint8_t { Regular, Semibold, Bold, Black, Mono, MonoBold };
+inline constexpr std::size_t FACE_ROLE_COUNT = 6;
+
+struct FontFile {
+    std::string path;
+    int face_index = 0;     // the face within a font collection
+    float y_offset = 0.0f;  // glyphs drawn lower by this factor x size (a face that sits
+                            // high in its line box); the layout is unchanged
+};
+
+// The system's font file for a role. Linux: fontconfig's best match for Inter at the
+// role's weight, or JetBrains Mono, DejaVu Sans Mono or any monospace face for the two
+// mono roles; none when fontconfig matches nothing. Windows: Segoe UI and Consolas in the
+// fonts folder (WINDIR, else C:\Windows, joined with Fonts), named whether or not the
+// file is there (a file that cannot be read is skipped by the reader).
+std::optional<FontFile> system_font_file(FaceRole role, const Environment& env);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -472,6 +473,60 @@ int open_in_file_manager(const fs::path& folder) {
     return start_program({"xdg-open", absolute.native()});
 }
 
+// ---- Process and fonts -------------------------------------------------------------
+
+std::vector<std::string> process_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc && argv; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return args;
+}
+
+std::optional<FontFile> system_font_file(FaceRole role, const Environment&) {
+    static constexpr const char* PATTERNS[FACE_ROLE_COUNT] = {
+        "Inter:weight=regular:slant=roman",
+        "Inter:weight=semibold:slant=roman",
+        "Inter:weight=bold:slant=roman",
+        "Inter:weight=black:slant=roman",
+        "JetBrains Mono,DejaVu Sans Mono,monospace:weight=regular:slant=roman",
+        "JetBrains Mono,DejaVu Sans Mono,monospace:weight=bold:slant=roman",
+    };
+    const auto index = static_cast<std::size_t>(role);
+    if (index >= FACE_ROLE_COUNT || !FcInit()) return std::nullopt;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(PATTERNS[index]));
+    if (!pattern) return std::nullopt;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::optional<FontFile> found;
+    if (match) {
+        FcChar8* file = nullptr;
+        int face = 0;
+        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &face) != FcResultMatch) face = 0;
+            found = FontFile{reinterpret_cast<const char*>(file), face, 0.0f};
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 }  // namespace platform
+
+// Fontconfig loses a few bytes while it parses its configuration files, once per
+// process; the leak checker of sanitized builds is told to ignore that library.
+#if defined(__SANITIZE_ADDRESS__)
+#define PULSEWICK_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PULSEWICK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(PULSEWICK_LEAK_CHECKED)
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
 
 #endif  // !_WIN32

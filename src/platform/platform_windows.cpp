@@ -278,6 +278,39 @@ int open_in_file_manager(const fs::path& folder) {
     return start_program({"explorer.exe", narrow(folder.native())});
 }
 
+// ---- Process and fonts -------------------------------------------------------------
+
+std::vector<std::string> process_arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) {
+        const int bytes =
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string text(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0, '\0');
+        if (bytes > 1)
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
+        args.push_back(std::move(text));
+    }
+    if (wide) LocalFree(wide);
+    if (!args.empty()) return args;
+    for (int i = 0; i < argc && argv; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    return args;
+}
+
+std::optional<FontFile> system_font_file(FaceRole role, const Environment& env) {
+    static constexpr const char* FILES[FACE_ROLE_COUNT] = {
+        "segoeui.ttf", "seguisb.ttf", "segoeuib.ttf", "seguibl.ttf", "consola.ttf", "consolab.ttf",
+    };
+    const auto index = static_cast<std::size_t>(role);
+    if (index >= FACE_ROLE_COUNT) return std::nullopt;
+    std::string folder = env.get ? env.get("WINDIR").value_or("C:\\Windows") : "C:\\Windows";
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    // Consolas sits high in its line box.
+    const bool mono = role == FaceRole::Mono || role == FaceRole::MonoBold;
+    return FontFile{folder + "Fonts\\" + FILES[index], 0, mono ? 0.14f : 0.0f};
+}
+
 }  // namespace platform
 
 #endif  // _WIN32

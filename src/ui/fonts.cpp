@@ -4,7 +4,6 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 
-#include "ui/icon_sheet.h"
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -18,9 +17,10 @@
 #include <utility>
 
 #ifndef _WIN32
-#include <fontconfig/fontconfig.h>
 #endif
 
+#include "platform/platform.h"
+#include "ui/icon_sheet.h"
 #include "ui/layout.h"
 
 static_assert(std::is_same_v<ImWchar, std::uint16_t>, "glyph ranges are kept as 16-bit values");
@@ -124,81 +124,43 @@ std::optional<std::vector<unsigned char>> read_font_file(const FontSource& sourc
 
 namespace {
 
+// The six faces by role; the platform finds each role's file.
 struct FaceRow {
     const char* key;
     FontStyle style;
-    const char* windows_file;
-    const char* fontconfig_pattern;
-    float windows_y_offset;  // Consolas sits high in its line box; the Linux faces do not
+    platform::FaceRole role;
 };
 
 const FaceRow FACE_ROWS[] = {
-    {"ui", FontStyle::Regular, "segoeui.ttf", "Inter:weight=regular:slant=roman", 0.0f},
-    {"ui_semi", FontStyle::Semibold, "seguisb.ttf", "Inter:weight=semibold:slant=roman", 0.0f},
-    {"ui_bold", FontStyle::Bold, "segoeuib.ttf", "Inter:weight=bold:slant=roman", 0.0f},
-    {"ui_black", FontStyle::Black, "seguibl.ttf", "Inter:weight=black:slant=roman", 0.0f},
-    {"mono", FontStyle::Mono, "consola.ttf",
-     "JetBrains Mono,DejaVu Sans Mono,monospace:weight=regular:slant=roman", 0.14f},
-    {"mono_bold", FontStyle::MonoBold, "consolab.ttf",
-     "JetBrains Mono,DejaVu Sans Mono,monospace:weight=bold:slant=roman", 0.14f},
+    {"ui", FontStyle::Regular, platform::FaceRole::Regular},
+    {"ui_semi", FontStyle::Semibold, platform::FaceRole::Semibold},
+    {"ui_bold", FontStyle::Bold, platform::FaceRole::Bold},
+    {"ui_black", FontStyle::Black, platform::FaceRole::Black},
+    {"mono", FontStyle::Mono, platform::FaceRole::Mono},
+    {"mono_bold", FontStyle::MonoBold, platform::FaceRole::MonoBold},
 };
-
-#ifndef _WIN32
-// The file and face that fontconfig matches best to a pattern; nothing when it has none.
-std::optional<std::pair<std::string, int>> fontconfig_match(const char* pattern_text) {
-    if (!FcInit()) return std::nullopt;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
-    if (!pattern) return std::nullopt;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    std::optional<std::pair<std::string, int>> found;
-    if (match) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-            found.emplace(reinterpret_cast<const char*>(file), index);
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return found;
-}
-#endif
 
 }  // namespace
 
-std::string windows_fonts_folder(const char* windir) {
-    std::string folder = windir ? windir : "C:\\Windows";
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + "Fonts";
-}
-
-std::vector<FontSource> windows_font_sources(std::string_view fonts_folder) {
-    std::vector<FontSource> sources;
-    for (const FaceRow& row : FACE_ROWS)
-        sources.push_back({row.key, row.style, std::string(fonts_folder) + "\\" + row.windows_file,
-                           0, row.windows_y_offset});
-    return sources;
-}
-
-std::vector<FontSource> system_font_sources() {
-#ifdef _WIN32
-    return windows_font_sources(windows_fonts_folder(std::getenv("WINDIR")));
-#else
+std::vector<FontSource> font_sources(
+    const std::function<std::optional<platform::FontFile>(platform::FaceRole)>& find) {
     std::vector<FontSource> sources;
     for (const FaceRow& row : FACE_ROWS) {
         FontSource source{row.key, row.style, {}, 0, 0.0f};
-        if (auto match = fontconfig_match(row.fontconfig_pattern)) {
-            source.path = std::move(match->first);
-            source.face_index = match->second;
+        if (std::optional<platform::FontFile> file = find(row.role)) {
+            source.path = std::move(file->path);
+            source.face_index = file->face_index;
+            source.y_offset = file->y_offset;
         }
         sources.push_back(std::move(source));
     }
     return sources;
-#endif
+}
+
+std::vector<FontSource> system_font_sources() {
+    const platform::Environment env = platform::process_environment();
+    return font_sources(
+        [&](platform::FaceRole role) { return platform::system_font_file(role, env); });
 }
 
 // ---- Glyph sets and standard sizes --------------------------------------------------
@@ -590,21 +552,6 @@ bool Fonts::build(bool builtin_only) {
     pending_ = !built;
     return built;
 }
-
-// Fontconfig loses a few bytes while it parses its configuration files, once per
-// process; the leak checker of sanitized builds is told to ignore that library.
-#if defined(__SANITIZE_ADDRESS__)
-#define PULSEWICK_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PULSEWICK_LEAK_CHECKED 1
-#endif
-#endif
-#if defined(PULSEWICK_LEAK_CHECKED) && !defined(_WIN32)
-extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-#endif
 
 void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale) {
     const std::vector<FontSource> sources = system_font_sources();

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "ui/text_layout.h"
 
 struct ImFont;
@@ -94,13 +95,12 @@ FontDefinitions build_font_definitions(std::span<const FontSource> sources,
 // Reads a font file and keeps it only when FreeType can open the face.
 std::optional<std::vector<unsigned char>> read_font_file(const FontSource& source);
 
-// The six faces of this system: through fontconfig on Linux (Inter, JetBrains Mono or
-// DejaVu Sans Mono, else what fontconfig matches best), the Windows fonts folder on
-// Windows.
+// The six faces' rows (keys "ui", "ui_semi", "ui_bold", "ui_black", "mono", "mono_bold"),
+// each with the file `find` gives for its role (no file when it gives none).
+std::vector<FontSource> font_sources(
+    const std::function<std::optional<platform::FontFile>(platform::FaceRole)>& find);
+// The six faces of this system, as the platform finds them.
 std::vector<FontSource> system_font_sources();
-// The Windows fonts folder: WINDIR (or C:\Windows when unset) joined with Fonts.
-std::string windows_fonts_folder(const char* windir);
-std::vector<FontSource> windows_font_sources(std::string_view fonts_folder);
 
 // ---- Baked fonts --------------------------------------------------------------------
 
