@@ -26,13 +26,6 @@
 
 namespace {
 
-struct Probe {
-    std::string what;
-    float x = 0, y = 0;
-    Colour want = 0;
-    int tolerance = 3;
-};
-
 // `over` seen through the overlay: straight alpha 168 of (11, 11, 12).
 Colour under_overlay(Colour over) {
     const auto mix = [](int top, int below) {
@@ -114,17 +107,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    const float width = std::strtof(argv[2], nullptr);
-    const float height = std::strtof(argv[3], nullptr);
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     FrameDriver driver;  // the toolkit context that holds the font atlas
     int failures = 0, checked = 0;
     for (int a = 4; a < argc; ++a) {
         const std::string name = argv[a];
-        const std::filesystem::path path =
-            folder / (std::string(argv[2]) + "x" + argv[3]) / (name + ".png");
-        const RgbaImage image = load_picture(path);
-        if (image.width != static_cast<int>(width) || image.height != static_cast<int>(height)) {
-            std::printf("%s: not a %sx%s picture\n", path.c_str(), argv[2], argv[3]);
+        const std::optional<RgbaImage> image = load_scene_picture(folder, width, height, name);
+        if (!image) {
             ++failures;
             continue;
         }
@@ -136,30 +125,15 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        app.layout = Layout::compute(width, height, app.song.sections.size());
+        app.layout = Layout::compute(static_cast<float>(width), static_cast<float>(height),
+                                     app.song.sections.size());
         install_fonts(*app.fonts, *ImGui::GetIO().Fonts, app.layout.scale);
         // Measure once so that every size the body asks for is baked, then measure for real.
         (void)probes_for(app, app.dialogs.back());
         app.fonts->update_atlas();
-        for (const Probe& p : probes_for(app, app.dialogs.back())) {
-            ++checked;
-            const int px = static_cast<int>(std::floor(p.x));
-            const int py = static_cast<int>(std::floor(p.y));
-            if (px < 0 || py < 0 || px >= image.width || py >= image.height) {
-                std::printf("%s: %s at %d,%d lies outside the picture\n", name.c_str(),
-                            p.what.c_str(), px, py);
-                ++failures;
-                continue;
-            }
-            const std::size_t o = 4 * (static_cast<std::size_t>(py) * image.width + px);
-            const Colour got =
-                from_channels(image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]);
-            if (channel_difference(got, p.want) > p.tolerance) {
-                std::printf("%s: %s at %d,%d is #%06x, wanted #%06x\n", name.c_str(),
-                            p.what.c_str(), px, py, hex_rgb(got), hex_rgb(p.want));
-                ++failures;
-            }
-        }
+        const std::vector<Probe> probes = probes_for(app, app.dialogs.back());
+        checked += static_cast<int>(probes.size());
+        failures += check_probes(*image, name, probes);
     }
     std::printf("%d probes, %d mismatches\n", checked, failures);
     return failures == 0 ? 0 : 1;

@@ -23,13 +23,6 @@
 
 namespace {
 
-struct Probe {
-    std::string what;
-    int x = 0, y = 0;
-    Colour want = 0;
-    int tolerance = 0;  // largest difference allowed in any channel
-};
-
 // The probes of one scene, from the App as the scene leaves it.
 std::vector<Probe> probes_for(const App& app, float width, float height) {
     const Layout l = Layout::compute(width, height, app.song.sections.size());
@@ -38,7 +31,7 @@ std::vector<Probe> probes_for(const App& app, float width, float height) {
     const auto type_colour = [&](std::uint64_t i) {
         return rgb(section_type_colour(app.song.sections[i].kind));
     };
-    const auto px = [](float v) { return static_cast<int>(std::floor(v)); };
+    const auto px = [](float v) { return std::floor(v); };
     std::vector<Probe> probes;
 
     // A plain tile: its fill left of the texts, half-way down below the stripe.
@@ -93,39 +86,22 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    const float width = std::strtof(argv[2], nullptr);
-    const float height = std::strtof(argv[3], nullptr);
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     int failures = 0, checked = 0;
     for (int a = 4; a < argc; ++a) {
         const std::string name = argv[a];
-        const std::filesystem::path path =
-            folder / (std::string(argv[2]) + "x" + argv[3]) / (name + ".png");
-        const RgbaImage image = load_picture(path);
-        if (image.width != static_cast<int>(width) || image.height != static_cast<int>(height)) {
-            std::printf("%s: not a %sx%s picture\n", path.c_str(), argv[2], argv[3]);
+        const std::optional<RgbaImage> image = load_scene_picture(folder, width, height, name);
+        if (!image) {
             ++failures;
             continue;
         }
         App app;
         Shots::reset_scene(app);
         Shots::set_up_scene(app, name);
-        for (const Probe& p : probes_for(app, width, height)) {
-            ++checked;
-            if (p.x < 0 || p.y < 0 || p.x >= image.width || p.y >= image.height) {
-                std::printf("%s: %s at %d,%d lies outside the picture\n", name.c_str(),
-                            p.what.c_str(), p.x, p.y);
-                ++failures;
-                continue;
-            }
-            const std::size_t o = 4 * (static_cast<std::size_t>(p.y) * image.width + p.x);
-            const Colour got =
-                from_channels(image.pixels[o], image.pixels[o + 1], image.pixels[o + 2]);
-            if (channel_difference(got, p.want) > p.tolerance) {
-                std::printf("%s: %s at %d,%d is #%06x, wanted #%06x (tolerance %d)\n", name.c_str(),
-                            p.what.c_str(), p.x, p.y, hex_rgb(got), hex_rgb(p.want), p.tolerance);
-                ++failures;
-            }
-        }
+        const std::vector<Probe> probes =
+            probes_for(app, static_cast<float>(width), static_cast<float>(height));
+        checked += static_cast<int>(probes.size());
+        failures += check_probes(*image, name, probes);
     }
     std::printf("section band: %d probes, %d failed\n", checked, failures);
     return failures == 0 ? 0 : 1;

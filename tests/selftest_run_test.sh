@@ -6,16 +6,11 @@
 set -euo pipefail
 program=$1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data"
+source "$(dirname "$0")/program_run.sh"
 log=$work/selftest.log
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+data=$work/data-selftest
 
-status=0
-timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" \
-  "$program" --data "$work/data" --selftest "$log" || status=$?
-if [ "$status" -ne 0 ]; then echo "FAIL: the program exited with $status"; exit 1; fi
+run_program selftest 300 --selftest "$log" || exit 1
 if [ ! -f "$log" ]; then echo "FAIL: no log $log"; exit 1; fi
 
 fail=0
@@ -28,8 +23,8 @@ if [ "$last" != "$failed checks failed" ]; then echo "FAIL: last line: $last"; f
 if [ "$failed" -ne 0 ]; then echo "FAIL: $failed checks failed"; fail=1; fi
 if [ -n "$(tail -c 1 "$log")" ]; then echo "FAIL: the log does not end with a line feed"; fail=1; fi
 if ! grep -q '^     CPU time of a frame: ' "$log"; then echo "FAIL: no frame-time line"; fail=1; fi
-if [ -f "$work/data/settings.json" ]; then echo "FAIL: the self-test wrote the settings"; fail=1; fi
-if [ ! -f "$work/data/Songs/Self test.json" ]; then echo "FAIL: the saved song is missing"; fail=1; fi
+if [ -f "$data/settings.json" ]; then echo "FAIL: the self-test wrote the settings"; fail=1; fi
+if [ ! -f "$data/Songs/Self test.json" ]; then echo "FAIL: the saved song is missing"; fail=1; fi
 
 if [ "$fail" -ne 0 ]; then
   echo "--- log:"; cat "$log"

@@ -8,16 +8,10 @@ png_check=$2
 width=$3
 height=$4
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/data"
+source "$(dirname "$0")/program_run.sh"
 shots=$work/shots
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
-status=0
-timeout 400 xvfb-run -a -s "-screen 0 2000x1400x24" \
-  "$program" --data "$work/data" --shots "$shots" --size "${width}x${height}" || status=$?
-if [ "$status" -ne 0 ]; then echo "FAIL: the program exited with $status"; exit 1; fi
+run_program all 400 --shots "$shots" --size "${width}x${height}" || exit 1
 
 fail=0
 names=(count-in count-in-2-bars main playing-section playing-song-verse playing-song-chorus

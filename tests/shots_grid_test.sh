@@ -7,9 +7,7 @@ set -euo pipefail
 program=$1
 check=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+source "$(dirname "$0")/program_run.sh"
 
 fixed=(main mute solo edited count-in count-in-2-bars playing-section playing-song-verse
   playing-song-chorus playing-song-outro crossroads crossroads-solo crossroads-fill
@@ -20,14 +18,7 @@ fail=0
 run() {
   local size=$1
   shift
-  local names
-  names=$(IFS=,; echo "$*")
-  mkdir -p "$work/data-$size"
-  local status=0
-  timeout 300 xvfb-run -a -s "-screen 0 2000x1400x24" \
-    "$program" --data "$work/data-$size" --shots "$work/shots" --size "$size" \
-    --only "$names" || status=$?
-  if [ "$status" -ne 0 ]; then echo "FAIL: the program exited with $status at $size"; fail=1; return; fi
+  take_pictures "$size" "$@" || { fail=1; return; }
   "$check" "$work/shots/$size" "${size%x*}" "${size#*x}" "$work/shots/shots-$size.log" "$@" ||
     fail=1
 }

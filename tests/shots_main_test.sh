@@ -6,21 +6,12 @@ set -euo pipefail
 program=$1
 png_check=$2
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-data=$work/data
+source "$(dirname "$0")/program_run.sh"
+data=$work/data-main
 shots=$work/shots
-mkdir -p "$data"
 
-export SDL_AUDIODRIVER=dummy
-
-status=0
-timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" \
-  "$program" --data "$data" --shots "$shots" --only main || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "FAIL: the program exited with $status"
-  exit 1
-fi
+# No --size: the default window size.
+run_program main 300 --shots "$shots" --only main || exit 1
 
 fail=0
 "$png_check" "$shots/1366x768/main.png" 1366 768 || fail=1

@@ -8,28 +8,16 @@ program=$1
 png_check=$2
 probes=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy
+source "$(dirname "$0")/program_run.sh"
 
 scenes=(main count-in count-in-2-bars playing-section playing-song-verse section-cued
         loading-kit tempo-edit)
-only=$(IFS=,; echo "${scenes[*]}")
 
 fail=0
 for size in 1366x768 1024x640; do
   w=${size%x*}
   h=${size#*x}
-  mkdir -p "$work/data-$size"
-  status=0
-  timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" \
-    "$program" --data "$work/data-$size" --shots "$work/shots" --only "$only" --size "$size" \
-    || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "FAIL: the program exited with $status at $size"
-    fail=1
-    continue
-  fi
+  take_pictures "$size" "${scenes[@]}" || { fail=1; continue; }
   for scene in "${scenes[@]}"; do
     mapfile -t args < <("$probes" "$scene" "$w" "$h")
     if ! "$png_check" "$work/shots/$size/$scene.png" "$w" "$h" "${args[@]}"; then

@@ -1,0 +1,28 @@
+# Sourced by the tests that run the real program under Xvfb (set "program" first): a
+# scratch folder removed at exit, dummy audio unless the caller chose a driver, and the
+# program started in a fresh data folder of its own, never the user's.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+# run_program NAME SECONDS ARG...: runs the program with --data "$work/data-NAME" and the
+# arguments under Xvfb, for at most SECONDS; says so and returns its status when it fails.
+run_program() {
+  local name=$1 limit=$2
+  shift 2
+  mkdir -p "$work/data-$name"
+  local status=0
+  timeout "$limit" xvfb-run -a -s "-screen 0 2000x1400x24" \
+    "$program" --data "$work/data-$name" "$@" || status=$?
+  if [ "$status" -ne 0 ]; then echo "FAIL: the program exited with $status ($name)"; fi
+  return "$status"
+}
+
+# take_pictures SIZE SCENE...: picture mode for these scenes at SIZE (WxH) into
+# "$work/shots", in the data folder "$work/data-SIZE".
+take_pictures() {
+  local size=$1
+  shift
+  run_program "$size" 300 --shots "$work/shots" --size "$size" --only "$(IFS=,; echo "$*")"
+}
