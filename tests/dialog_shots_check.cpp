@@ -11,8 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,39 +100,21 @@ std::vector<Probe> probes_for(App& app, Dialog& dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: dialog_shots_check FOLDER WIDTH HEIGHT NAME...\n");
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
     FrameDriver driver;  // the toolkit context that holds the font atlas
-    int failures = 0, checked = 0;
-    for (int a = 4; a < argc; ++a) {
-        const std::string name = argv[a];
-        const std::optional<RgbaImage> image = load_scene_picture(folder, width, height, name);
-        if (!image) {
-            ++failures;
-            continue;
-        }
-        App app;
-        Shots::reset_scene(app);
-        Shots::set_up_scene(app, name);
-        if (app.dialogs.empty()) {
-            std::printf("%s: the scene opens no dialog\n", name.c_str());
-            ++failures;
-            continue;
-        }
-        app.layout = Layout::compute(static_cast<float>(width), static_cast<float>(height),
-                                     app.song.sections.size());
-        install_fonts(*app.fonts, *ImGui::GetIO().Fonts, app.layout.scale);
-        // Measure once so that every size the body asks for is baked, then measure for real.
-        (void)probes_for(app, app.dialogs.back());
-        app.fonts->update_atlas();
-        const std::vector<Probe> probes = probes_for(app, app.dialogs.back());
-        checked += static_cast<int>(probes.size());
-        failures += check_probes(*image, name, probes);
-    }
-    std::printf("%d probes, %d mismatches\n", checked, failures);
-    return failures == 0 ? 0 : 1;
+    return check_scene_pictures(
+        argc, argv, "dialogs",
+        [](App& app, const std::string& name, int width,
+           int height) -> std::optional<std::vector<Probe>> {
+            if (app.dialogs.empty()) {
+                std::printf("%s: the scene opens no dialog\n", name.c_str());
+                return std::nullopt;
+            }
+            app.layout = Layout::compute(static_cast<float>(width), static_cast<float>(height),
+                                         app.song.sections.size());
+            install_fonts(*app.fonts, *ImGui::GetIO().Fonts, app.layout.scale);
+            // Measure once so that every size the body asks for is baked, then for real.
+            (void)probes_for(app, app.dialogs.back());
+            app.fonts->update_atlas();
+            return probes_for(app, app.dialogs.back());
+        });
 }

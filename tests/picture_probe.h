@@ -1,4 +1,5 @@
-// What the picture checkers share: reading a picture file and comparing a pixel's colour.
+// What the picture checkers share: reading a scene's picture, comparing pixels with probes,
+// and the run over the scenes named on the command line.
 #pragma once
 
 #include <algorithm>
@@ -8,13 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "base/colour.h"
+#include "unattended/shots.h"
 #include "window/png.h"
 
 inline RgbaImage load_picture(const std::filesystem::path& path) {
@@ -75,4 +79,41 @@ inline int check_probes(const RgbaImage& image, const std::string& name,
         }
     }
     return failed;
+}
+
+// The probes of scene `name` in a width x height picture, from an App the scene has set
+// up; none, with the reason printed, when the scene cannot be checked.
+using SceneProbes = std::function<std::optional<std::vector<Probe>>(
+    App& app, const std::string& name, int width, int height)>;
+
+// A checker's run over FOLDER WIDTH HEIGHT NAME...: each scene set up on a fresh App and
+// its picture compared with its probes. Prints one line per failure and a summary headed
+// `label`; returns the exit code: 0 when everything matched, 1 otherwise, 2 for a wrong
+// command line.
+inline int check_scene_pictures(int argc, char** argv, const char* label,
+                                const SceneProbes& probes_of) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s FOLDER WIDTH HEIGHT NAME...\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
+    int failures = 0, checked = 0;
+    for (int a = 4; a < argc; ++a) {
+        const std::string name = argv[a];
+        const std::optional<RgbaImage> image = load_scene_picture(folder, width, height, name);
+        App app;
+        Shots::reset_scene(app);
+        Shots::set_up_scene(app, name);
+        const std::optional<std::vector<Probe>> probes =
+            image ? probes_of(app, name, width, height) : std::nullopt;
+        if (!probes) {
+            ++failures;
+            continue;
+        }
+        checked += static_cast<int>(probes->size());
+        failures += check_probes(*image, name, *probes);
+    }
+    std::printf("%s: %d probes, %d failed\n", label, checked, failures);
+    return failures == 0 ? 0 : 1;
 }

@@ -9,8 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,28 +79,10 @@ std::vector<Probe> probes_for(const App& app, float width, float height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: section_shots_check FOLDER WIDTH HEIGHT NAME...\n");
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
-    const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
-    int failures = 0, checked = 0;
-    for (int a = 4; a < argc; ++a) {
-        const std::string name = argv[a];
-        const std::optional<RgbaImage> image = load_scene_picture(folder, width, height, name);
-        if (!image) {
-            ++failures;
-            continue;
-        }
-        App app;
-        Shots::reset_scene(app);
-        Shots::set_up_scene(app, name);
-        const std::vector<Probe> probes =
-            probes_for(app, static_cast<float>(width), static_cast<float>(height));
-        checked += static_cast<int>(probes.size());
-        failures += check_probes(*image, name, probes);
-    }
-    std::printf("section band: %d probes, %d failed\n", checked, failures);
-    return failures == 0 ? 0 : 1;
+    return check_scene_pictures(argc, argv, "section band",
+                                [](App& app, const std::string&, int width,
+                                   int height) -> std::optional<std::vector<Probe>> {
+                                    return probes_for(app, static_cast<float>(width),
+                                                      static_cast<float>(height));
+                                });
 }
