@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "app/app.h"
+#include "app_harness.h"
 #include "ui/icon_sheet.h"
 #include "ui/layout.h"
 #include "ui/theme.h"
@@ -273,15 +274,10 @@ struct GridScreen : ::testing::Test {
         return app.song.sections[section].steps[t][k];
     }
 
-    static InputEvent move_to(Point p) { return PointerMovedEvent{InputPoint{p.x, p.y}}; }
+    static InputEvent move_to(Point p) { return AppHarness::moved(p); }
     static InputEvent button(Point p, bool pressed, PointerButton b = PointerButton::Primary,
                              Modifiers mods = {}) {
-        PointerButtonEvent e;
-        e.position = InputPoint{p.x, p.y};
-        e.pressed = pressed;
-        e.button = b;
-        e.modifiers = mods;
-        return e;
+        return AppHarness::button(p, pressed, b, mods);
     }
     void press(Point p, PointerButton b = PointerButton::Primary, Modifiers mods = {}) {
         std::vector<InputEvent> events;
