@@ -152,19 +152,25 @@ int file_exists_error() {
 
 namespace {
 
+// Writes all the bytes to an open file, in pieces WriteFile takes. Returns 0 or the error
+// code.
+DWORD write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+        bytes.remove_prefix(written);
+    }
+    return 0;
+}
+
 // Overwrites the file from its start, cuts it to the new length, then flushes it to
 // disk. Returns 0 or the error code.
 DWORD write_in_place(const fs::path& path, std::string_view bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError();
-    DWORD error = 0;
-    while (!bytes.empty() && error == 0) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) error = GetLastError();
-        bytes.remove_prefix(written);
-    }
+    DWORD error = write_all(file, bytes);
     if (error == 0 && !SetEndOfFile(file)) error = GetLastError();
     if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
     CloseHandle(file);
@@ -212,13 +218,7 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
         if (mode == WriteMode::ReplaceInPlaceIfNeeded && write_in_place(path, bytes) == 0) return 0;
         return give_up(temp_error);
     }
-    DWORD error = 0;
-    while (!bytes.empty() && error == 0) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) error = GetLastError();
-        bytes.remove_prefix(written);
-    }
+    DWORD error = write_all(file, bytes);
     if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
     CloseHandle(file);
     if (error == 0 && !MoveFileExW(temp.c_str(), path.c_str(),
@@ -284,14 +284,7 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
     std::vector<std::string> args;
     int count = 0;
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; wide && i < count; ++i) {
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string text(bytes > 0 ? static_cast<std::size_t>(bytes - 1) : 0, '\0');
-        if (bytes > 1)
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), bytes, nullptr, nullptr);
-        args.push_back(std::move(text));
-    }
+    for (int i = 0; wide && i < count; ++i) args.push_back(narrow(wide[i]));
     if (wide) LocalFree(wide);
     if (!args.empty()) return args;
     for (int i = 0; i < argc && argv; ++i) args.emplace_back(argv[i] ? argv[i] : "");
