@@ -69,11 +69,7 @@ struct AppHarness {
 
     // ---- Keys and text
     static InputEvent key_event(Key key, Modifiers mods = {}, bool pressed = true) {
-        KeyEvent e;
-        e.key = key;
-        e.modifiers = mods;
-        e.pressed = pressed;
-        return e;
+        return ::key_event(key, mods, pressed);
     }
     // A press and its release in one frame, modifiers announced first.
     void key(Key key, Modifiers mods = {}) {
@@ -83,15 +79,10 @@ struct AppHarness {
     void type(std::string text) { frame({TextEvent{std::move(text)}}); }
 
     // ---- Pointer
-    static InputEvent moved(Point p) { return PointerMovedEvent{InputPoint{p.x, p.y}}; }
+    static InputEvent moved(Point p) { return pointer_moved_event(p); }
     static InputEvent button(Point p, bool pressed, PointerButton which = PointerButton::Primary,
                              Modifiers mods = {}) {
-        PointerButtonEvent e;
-        e.position = InputPoint{p.x, p.y};
-        e.button = which;
-        e.modifiers = mods;
-        e.pressed = pressed;
-        return e;
+        return pointer_button_event(p, pressed, which, mods);
     }
     void move_to(Point p) { frame({moved(p)}); }
     void press(Point p, PointerButton which = PointerButton::Primary, Modifiers mods = {}) {

@@ -13,26 +13,6 @@ constexpr std::uint32_t FIRST_STEP_FRAME = 30;
 constexpr std::uint32_t KIT_WAIT_FRAMES = 1500;
 constexpr std::uint32_t STEP_WAIT_FRAMES = 3;
 
-InputEvent key_event(Key key, Modifiers mods, bool pressed) {
-    KeyEvent e;
-    e.key = key;
-    e.modifiers = mods;
-    e.pressed = pressed;
-    return e;
-}
-
-InputEvent button_event(Point p, PointerButton button, Modifiers mods, bool pressed) {
-    PointerButtonEvent e;
-    e.position = InputPoint{p.x, p.y};
-    e.button = button;
-    e.modifiers = mods;
-    e.pressed = pressed;
-    return e;
-}
-
-InputEvent moved_event(Point p) {
-    return PointerMovedEvent{InputPoint{p.x, p.y}};
-}
 }  // namespace
 
 void SelfTest::on_frame(App& app, FrameContext& ctx) {
@@ -96,13 +76,13 @@ void SelfTest::press_key(Key key, Modifiers mods) {
 }
 
 void SelfTest::pointer_press(Point p, PointerButton button, Modifiers mods) {
-    queue.push_back({moved_event(p)});
-    queue.push_back({button_event(p, button, mods, true)});
+    queue.push_back({pointer_moved_event(p)});
+    queue.push_back({pointer_button_event(p, true, button, mods)});
 }
 
 void SelfTest::pointer_click(Point p, PointerButton button, Modifiers mods) {
     pointer_press(p, button, mods);
-    queue.push_back({button_event(p, button, MODS_NONE, false)});
+    queue.push_back({pointer_button_event(p, false, button)});
     queue.push_back({});
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/click_rules.h"
+#include "base/geometry.h"
 
 union SDL_Event;
 struct ImGuiIO;
@@ -164,6 +165,28 @@ struct ModifiersEvent {
 // push_back of a temporary alternative.
 using InputEvent = std::variant<KeyEvent, PointerMovedEvent, PointerButtonEvent, PointerGoneEvent,
                                 WheelEvent, TextEvent, ModifiersEvent>;
+
+// Events as a script or a test composes them.
+inline InputEvent key_event(Key key, Modifiers mods = MODS_NONE, bool pressed = true) {
+    KeyEvent e;
+    e.key = key;
+    e.modifiers = mods;
+    e.pressed = pressed;
+    return e;
+}
+inline InputEvent pointer_moved_event(Point p) {
+    return PointerMovedEvent{InputPoint{p.x, p.y}};
+}
+inline InputEvent pointer_button_event(Point p, bool pressed,
+                                       PointerButton button = PointerButton::Primary,
+                                       Modifiers mods = MODS_NONE) {
+    PointerButtonEvent e;
+    e.position = InputPoint{p.x, p.y};
+    e.button = button;
+    e.modifiers = mods;
+    e.pressed = pressed;
+    return e;
+}
 
 // What the events so far say, carried from frame to frame.
 struct InputState {
