@@ -53,6 +53,24 @@ class IconSheetTest : public testing::Test {
         return drawn;
     }
 
+    // Pixels of the placement in the atlas that differ from the image.
+    static int atlas_differences(const IconPlacement& placed, const IconImage& image) {
+        unsigned char* bytes = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&bytes, &w, &h);
+        const int x0 = static_cast<int>(std::lround(placed.uv_min.x * static_cast<float>(w)));
+        const int y0 = static_cast<int>(std::lround(placed.uv_min.y * static_cast<float>(h)));
+        EXPECT_NEAR(placed.uv_max.x * static_cast<float>(w), x0 + placed.width, 1e-2f);
+        int differ = 0;
+        for (int y = 0; y < placed.height; ++y)
+            for (int x = 0; x < placed.width; ++x) {
+                Colour c;
+                std::memcpy(&c, bytes + (static_cast<std::size_t>(y0 + y) * w + x0 + x) * 4, 4);
+                differ += c != image.pixels[static_cast<std::size_t>(y) * image.width + x];
+            }
+        return differ;
+    }
+
     Fonts fonts;
 };
 
@@ -92,20 +110,7 @@ TEST_F(IconSheetTest, TheAtlasHoldsThePaintedPixelsOfEachLook) {
     ASSERT_EQ(placed->height, painted->height);
     EXPECT_EQ(placed->centre, painted->centre);
 
-    unsigned char* bytes = nullptr;
-    int w = 0, h = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&bytes, &w, &h);
-    const int x0 = static_cast<int>(std::lround(placed->uv_min.x * static_cast<float>(w)));
-    const int y0 = static_cast<int>(std::lround(placed->uv_min.y * static_cast<float>(h)));
-    EXPECT_NEAR(placed->uv_max.x * static_cast<float>(w), x0 + placed->width, 1e-2f);
-    int differ = 0;
-    for (int y = 0; y < placed->height; ++y)
-        for (int x = 0; x < placed->width; ++x) {
-            Colour c;
-            std::memcpy(&c, bytes + (static_cast<std::size_t>(y0 + y) * w + x0 + x) * 4, 4);
-            differ += c != painted->pixels[static_cast<std::size_t>(y) * painted->width + x];
-        }
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(atlas_differences(*placed, *painted), 0);
     // The kick's head at the centre, the ring's colour on the ring, nothing in the corner.
     const auto pixel = [&](float dx, float dy) {
         const int x = static_cast<int>(painted->centre.x + dx),
@@ -117,6 +122,27 @@ TEST_F(IconSheetTest, TheAtlasHoldsThePaintedPixelsOfEachLook) {
     const float ring = ICON_RING_RADIUS * 39.0f / ICON_DESIGN_SIZE;
     EXPECT_EQ(hex_rgb(pixel(0.0f, ring)), 0xe9a93bu);
     EXPECT_EQ(painted->pixels[0], 0u);
+}
+
+// A rebuild for glyphs keeps the baked pictures in their new places, pixel for pixel.
+TEST_F(IconSheetTest, ARebuildForNewGlyphsKeepsThePictures) {
+    const IconLook look{0, 39.0f, ICON_PALETTE, HIT_RING, 1.0f};
+    const std::vector<std::pair<float, IconRing>> looks = {{39.0f, HIT_RING}};
+    frame(looks);
+    frame(looks);
+    ImGui::NewFrame();
+    fonts.font_for_char(FontStyle::Regular, 13.0f, U'\u0416');  // not baked yet
+    ImGui::EndFrame();
+    ASSERT_TRUE(fonts.rebuild_pending());
+    bool rebuilt = false;
+    frame(looks, &rebuilt);
+    ASSERT_TRUE(rebuilt);
+    ImGui::NewFrame();
+    const IconPlacement* placed = fonts.icons().find(look);
+    ImGui::EndFrame();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(atlas_differences(*placed, *paint_icon(look)), 0);
+    EXPECT_EQ(frame(looks)[0].vertices, 4);
 }
 
 TEST_F(IconSheetTest, AWindowBeingResizedWaitsForASteadyFrame) {

@@ -438,12 +438,10 @@ void draw_drum_icon(const Painter& painter, float cx, float cy, float size, std:
     build_drum_icon(canvas, Point{cx, cy}, size, track, palette, ring);
 }
 
-namespace {
 bool same_ring(const IconRing& a, const IconRing& b) {
     if (a.on != b.on) return false;
     return !a.on || (a.colour == b.colour && a.width == b.width && a.glow == b.glow);
 }
-}  // namespace
 
 namespace {
 

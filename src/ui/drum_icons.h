@@ -30,6 +30,10 @@ struct IconRing {
     float glow = 0.0f;
 };
 
+// Whether two rings draw alike (the colour, width and glow of a ring that is off do not
+// matter).
+bool same_ring(const IconRing& a, const IconRing& b);
+
 // The design box and the ring's radius in design units.
 inline constexpr float ICON_DESIGN_SIZE = 48.0f;
 inline constexpr float ICON_RING_RADIUS = 22.6f;

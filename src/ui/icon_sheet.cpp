@@ -10,11 +10,8 @@
 #include "ui/text.h"
 
 bool operator==(const IconLook& a, const IconLook& b) {
-    if (a.track != b.track || a.size != b.size || a.pixel_scale != b.pixel_scale ||
-        a.ring.on != b.ring.on || a.palette != b.palette)
-        return false;
-    return !a.ring.on || (a.ring.colour == b.ring.colour && a.ring.width == b.ring.width &&
-                          a.ring.glow == b.ring.glow);
+    return a.track == b.track && a.size == b.size && a.pixel_scale == b.pixel_scale &&
+           same_ring(a.ring, b.ring) && a.palette == b.palette;
 }
 
 IconTriangles icon_triangles(const IconLook& look, Point centre) {
@@ -112,17 +109,23 @@ void IconSheet::add_rects(ImFontAtlas& atlas) {
     pending_.clear();
     for (const IconLook& look : previous_) {
         if (std::find(refused_.begin(), refused_.end(), look) != refused_.end()) continue;
-        if (std::optional<IconImage> image = paint_icon(look)) {
+        // A look already on the sheet keeps its pixels: a rebuild for new glyphs paints
+        // no picture again.
+        const auto placed = std::find_if(placed_.begin(), placed_.end(),
+                                         [&](const Entry& e) { return e.look == look; });
+        std::optional<IconImage> image =
+            placed != placed_.end() ? std::optional(std::move(placed->image)) : paint_icon(look);
+        if (image) {
             const int rect = atlas.AddCustomRectRegular(image->width, image->height);
             pending_.push_back({look, std::move(*image), rect});
         } else {
             refused_.push_back(look);
         }
     }
+    placed_.clear();  // the atlas was cleared: the old places are gone
 }
 
 void IconSheet::paint(ImFontAtlas& atlas) {
-    placed_.clear();
     unsigned char* bytes = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&bytes, &width, &height);
@@ -143,7 +146,8 @@ void IconSheet::paint(ImFontAtlas& atlas) {
         atlas.CalcCustomRectUV(r, &uv0, &uv1);
         placed_.push_back(
             {p.look,
-             {p.image.width, p.image.height, p.image.centre, {uv0.x, uv0.y}, {uv1.x, uv1.y}}});
+             {p.image.width, p.image.height, p.image.centre, {uv0.x, uv0.y}, {uv1.x, uv1.y}},
+             std::move(p.image)});
     }
     pending_.clear();
     missing_ = false;

@@ -93,6 +93,7 @@ class IconSheet {
     struct Entry {
         IconLook look;
         IconPlacement placement;
+        IconImage image;  // kept for the next rebuild of the atlas
     };
     struct Pending {
         IconLook look;
