@@ -3,7 +3,6 @@
 #include <ft2build.h>
 #include <imgui.h>
 #include <imgui_freetype.h>
-
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -15,9 +14,6 @@
 #include <iterator>
 #include <type_traits>
 #include <utility>
-
-#ifndef _WIN32
-#endif
 
 #include "platform/platform.h"
 #include "ui/icon_sheet.h"

@@ -5,7 +5,8 @@
 // is baked: the standard sizes of the current layout scale up front, any other size
 // and any character beyond the base set as soon as a frame asks for it. A frame that
 // asks for something new draws it with the nearest baked font (or the fallback glyph);
-// `Fonts::update_atlas`, between frames, bakes it for the next frame.
+// `Fonts::update_atlas`, between frames, bakes it for the next frame. The same atlas
+// holds the drum pictures of the grid (`IconSheet`, ui/icon_sheet.h), baked with it.
 //
 // UI thread only. Never keep an ImFont pointer across frames: after a rebuild the old
 // fonts are gone. Look fonts up by (style, size) every frame.

@@ -271,6 +271,7 @@ void draw_name_button(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::siz
         paint_key_cell(p, r, l.scale, resp, false, true);
     }
     const float cy = (r.min_y + r.max_y) / 2.0f;
+    // The look the button takes when the track falls silent or sounds again, baked ahead.
     want_drum_icon(p, l.u(24), t, silent ? normal : dim68, IconRing{});
     stamps.draw(p, r.min_x + l.u(6) + l.u(24) / 2.0f, cy, l.u(24), t, silent ? dim68 : normal,
                 IconRing{});
