@@ -49,8 +49,7 @@ set(MAY_USE_ui_maths base platform model ui_maths)
 set(MAY_USE_ui base platform model ui_maths ui imgui freetype)
 set(MAY_USE_window base window imgui SDL OpenGL stb)
 set(MAY_USE_cmdline base platform cmdline)
-# (The App still starts the unattended modes itself.)
-set(MAY_USE_app base platform model engine audio ui_maths ui window cmdline app unattended imgui)
+set(MAY_USE_app base platform model engine audio ui_maths ui window cmdline app imgui)
 set(MAY_USE_unattended base platform model engine audio ui_maths ui window cmdline app
     unattended)
 set(MAY_USE_program base platform model engine audio ui_maths ui window cmdline app

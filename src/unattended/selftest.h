@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/unattended_mode.h"
 #include "base/geometry.h"
 #include "window/input.h"
 
@@ -23,7 +24,7 @@ enum class PlayMode : std::uint8_t;
 // One frame of scripted input: injected whole into one toolkit frame.
 using InputFrame = std::vector<InputEvent>;
 
-struct SelfTest {
+struct SelfTest : UnattendedMode {
     std::filesystem::path log_path;
     std::deque<InputFrame> queue;
     std::vector<std::string> lines;
@@ -39,8 +40,9 @@ struct SelfTest {
     explicit SelfTest(std::filesystem::path log) : log_path(std::move(log)) {}
 
     // The per-frame driver: runs the next script step when its gates open, and ends the run
-    // (log, close) once the script has finished. Does nothing when the App has no self-test.
-    static void on_frame(App& app, FrameContext& ctx);
+    // (log, close) once the script has finished.
+    void on_frame(App& app, FrameContext& ctx) override;
+    void raw_input(std::vector<InputEvent>& events) override { inject_input(events); }
     // Moves the next queued frame into this frame's raw input, announcing a change of the
     // modifier keys first.
     void inject_input(std::vector<InputEvent>& events);
