@@ -28,7 +28,7 @@ struct SelfTest : UnattendedMode {
     std::filesystem::path log_path;
     std::deque<InputFrame> queue;
     std::vector<std::string> lines;
-    std::uint64_t step = 0;
+    std::uint64_t step = 0;        // the next step's position in SELFTEST_SCRIPT
     double deadline = 0.0;         // seconds on the App clock
     std::uint64_t remembered = 0;  // an engine step count kept for a later step
     std::uint32_t wait = 0;        // frames still to skip before the next step
@@ -56,7 +56,7 @@ struct SelfTest : UnattendedMode {
     // One log line: "ok  " or "FAIL", the check text, and ": detail" when there is one.
     void check(std::string_view text, bool ok, std::string detail = {});
 
-    // One step of the script (selftest_script.cpp).
+    // The script's step at `step` (selftest_script.cpp); nothing past the last.
     void run_step(App& app);
 
     // The frame gates: may a step run now?
