@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/screen/section_band.h"
 #include "unattended/shots.h"
 
 namespace {
@@ -35,14 +36,6 @@ void dispatch_at(App& app, ActionKind kind, std::uint64_t index, Rect anchor) {
     Action a = Action::with_index(kind, index);
     a.anchor = anchor;
     app.dispatch(a);
-}
-
-// The section panel's first button: at the left margin, at the top of the panel's
-// buttons, one button cell wide and 24 units high.
-Rect section_type_button(const Layout& layout) {
-    const float x = layout.margin;
-    const float y = layout.section_top + layout.u(8) + layout.u(12) + layout.u(4);
-    return Rect{x, y, x + layout.quarter_width, y + layout.u(24)};
 }
 
 void base(App&) {}
@@ -119,7 +112,8 @@ void sound_menu_last_row(App& app) {
 }
 
 void section_type_menu(App& app) {
-    dispatch_at(app, ActionKind::SectionTypeMenu, 0, section_type_button(app.layout));
+    // Anchored at the section panel's first button, the type box.
+    dispatch_at(app, ActionKind::SectionTypeMenu, 0, section_panel_geometry(app.layout).type_box);
 }
 
 void section_add_menu(App& app) {

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/screen/section_band.h"
 #include "app/screen/top_bar.h"
+#include "app/screen/transport.h"
 #include "base/text_fill.h"
 #include "model/library.h"
 #include "unattended/selftest.h"
@@ -97,19 +99,6 @@ Rect control(const App& app, std::size_t track, std::size_t which) {
     return Layout::track_control_rect(app.layout, track, which);
 }
 
-// A cell of the section panel's grid of buttons: quarter q (0..3), row 1 or 2.
-Rect panel_cell(const Layout& l, std::size_t q, std::size_t row) {
-    const float x = l.margin + static_cast<float>(q) * (l.quarter_width + l.control_gap);
-    const float r1 = l.section_top + l.u(8) + l.u(12) + l.u(4);
-    const float y = row == 1 ? r1 : r1 + l.u(24) + l.u(4);
-    return Rect{x, y, x + l.quarter_width, y + l.u(24)};
-}
-
-Rect bars_up_button(const Layout& l) {
-    const Rect q = panel_cell(l, 1, 1);
-    return Rect{q.max_x - l.u(22), q.min_y, q.max_x, q.max_y};
-}
-
 Rect rect_or_nothing(const std::vector<Rect>& rects, std::size_t i) {
     return i < rects.size() ? rects[i] : Rect::nothing();
 }
@@ -121,11 +110,23 @@ Rect dialog_button(const App& app, std::uint8_t number) {
     return Rect::nothing();
 }
 
+// `r` moved right by dx.
+Rect moved_right(Rect r, float dx) {
+    return Rect{r.min_x + dx, r.min_y, r.max_x + dx, r.max_y};
+}
+
+// The "Save as…" tool: where the top bar's geometry puts it in the row of song tools that the
+// drawing recorded starting at `App.tools_x`.
 Rect save_as_tool(const App& app) {
     const TopBarGeometry g = top_bar_geometry(app.layout);
-    const float w = app.layout.u(64);
-    const float x = app.tools_x + 3.0f * (w + app.layout.u(4));
-    return Rect{x, g.title_top, x + w, g.title_bottom};
+    return moved_right(g.left_tools[3], app.tools_x - g.left_tools[0].min_x);
+}
+
+// The count-in "1 bar" key: the recorded "Off" key moved right as far as the transport's
+// geometry puts "1 bar" from "Off".
+Rect one_bar_key(const App& app) {
+    const TransportGeometry g = transport_geometry(app.layout);
+    return moved_right(app.test_rects[COUNT_OFF], g.count[1].min_x - g.count[0].min_x);
 }
 
 void start(SelfTest& t, App& app) {
@@ -178,9 +179,7 @@ void drag_over_steps(SelfTest& t, App& app) {
     for (std::size_t k = 0; k < 4; ++k) four = four && step_at(app, FLOOR_TOM, k) == StepValue::Hit;
     t.check("drag over steps: four hits", four && step_at(app, FLOOR_TOM, 4) == StepValue::NoHit,
             steps_text(app, FLOOR_TOM, 5));
-    const Rect off = app.test_rects[COUNT_OFF];
-    const float shift = off.width() + app.layout.u(4);
-    t.click_rect(Rect{off.min_x + shift, off.min_y, off.max_x + shift, off.max_y});
+    t.click_rect(one_bar_key(app));
 }
 
 void count_in_on(SelfTest& t, App& app) {
@@ -354,7 +353,7 @@ void duplicate_section(SelfTest& t, App& app) {
     t.check("Ctrl+D: a copy of the section after it",
             app.song.sections.size() == 9 && app.selected == 6,
             fill_text("{} sections, sel {}", app.song.sections.size(), app.selected));
-    t.click_rect(panel_cell(app.layout, 3, 2));
+    t.click_rect(section_panel_geometry(app.layout).remove);
 }
 
 void delete_section(SelfTest& t, App& app) {
@@ -369,7 +368,7 @@ void delete_section(SelfTest& t, App& app) {
 void third_section(SelfTest& t, App& app) {
     t.check("Home, Right, Right: the third section", app.selected == 2,
             fill_text("sel {}", app.selected));
-    t.click_rect(bars_up_button(app.layout));
+    t.click_rect(section_panel_geometry(app.layout).bars_up);
 }
 
 void bars_up(SelfTest& t, App& app) {
