@@ -12,7 +12,9 @@
 namespace {
 constexpr std::array<float, 2> PLAYING_METER{0.1764f, 0.1296f};
 
+// Section `section` selected, and the playhead fixed in it.
 void fixed_playing(App& app, std::uint64_t section, std::uint64_t bar, std::uint64_t step) {
+    app.selected = section;
     app.display = DisplayState::fixed_playing(section, bar, step, PLAYING_METER);
 }
 
@@ -53,30 +55,25 @@ void count_in_2_bars(App& app) {
 }
 
 void playing_section(App& app) {
-    app.selected = 1;
     fixed_playing(app, 1, 1, 6);
 }
 
 void playing_song_verse(App& app) {
     song_mode(app);
-    app.selected = 1;
     fixed_playing(app, 1, 2, 10);
 }
 
 void playing_song_chorus(App& app) {
     song_mode(app);
-    app.selected = 2;
     fixed_playing(app, 2, 0, 2);
 }
 
 void playing_song_outro(App& app) {
     song_mode(app);
-    app.selected = 7;
     fixed_playing(app, 7, 0, 13);
 }
 
 void section_cued(App& app) {
-    app.selected = 1;
     fixed_playing(app, 1, 3, 4);
     app.cue = 5;
     app.cue_time = app.now;
