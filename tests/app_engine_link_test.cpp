@@ -470,6 +470,7 @@ TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
     h.key(Key::Space);
     ASSERT_TRUE(app.playing);
     h.backend.last_stream->fail("the audio device was removed");
+    h.backend.default_device = 1;  // the system falls back to another device
     h.frame();
     EXPECT_FALSE(app.playing);
     EXPECT_FALSE(app.output.has_value());
@@ -488,7 +489,7 @@ TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
     h.click(try_again.centre());
     EXPECT_TRUE(app.dialogs.empty());
     ASSERT_TRUE(app.output.has_value());
-    EXPECT_EQ(app.output->device_name, "Speakers");
+    EXPECT_EQ(app.output->device_name, "Headphones");
     h.key(Key::Space);
     EXPECT_TRUE(app.playing);
     EXPECT_EQ(app.stream_errors(), 1u);

@@ -100,10 +100,13 @@ void App::drop_failed_output() {
     lost_stream_errors += errors;
     playing = false;
     cue.reset();
+    // The dialog names the device that went away (the default device may be another now).
+    Dialog lost = Dialog::of(DialogKind::NoAudio);
+    lost.device = output->device_name;
     output.reset();
     send_cache = EngineSendCache::nothing_sent();
     std::erase_if(dialogs, [](const Dialog& d) { return d.kind == DialogKind::NoAudio; });
-    push_no_audio_dialog();
+    dialogs.push_back(std::move(lost));
 }
 
 std::uint32_t App::stream_errors() const {
