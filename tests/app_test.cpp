@@ -619,6 +619,30 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     EXPECT_FALSE(fs::exists(folder.path() / "settings.json"));
 }
 
+// A self-test step or a picture scene runs with its state taken out of the App; a setting
+// it changes still writes no settings file.
+TEST(StartUp, NoSettingsAreWrittenWhileAStepOrASceneRuns) {
+    for (const bool pictures : {true, false}) {
+        TempFolder folder;
+        NoAudioDriver no_audio;
+        Options options = data_options(folder.path());
+        if (pictures) {
+            options.shots = folder.path() / "pictures";
+        } else {
+            options.selftest = folder.path() / "selftest.log";
+        }
+        UnattendedModes modes = make_unattended_modes(options);
+        auto app = App::create(CreationContext{}, std::move(options), nullptr, std::move(modes));
+        ASSERT_TRUE(app->shots || app->selftest);
+        const std::unique_ptr<UnattendedMode> scene = std::move(app->shots);
+        const std::unique_ptr<UnattendedMode> step = std::move(app->selftest);
+        app->dispatch(Action{ActionKind::SetCountIn, 2});
+        app->settings.master = 10;
+        app->persist_settings();
+        EXPECT_FALSE(fs::exists(folder.path() / "settings.json")) << pictures;
+    }
+}
+
 TEST(StartUp, FirstFrameSetsTheTitle) {
     TempFolder folder;
     NoAudioDriver no_audio;

@@ -8,7 +8,7 @@ App::App() = default;
 App::~App() = default;
 
 bool App::unattended() const {
-    return shots != nullptr || selftest != nullptr;
+    return unattended_run || shots != nullptr || selftest != nullptr;
 }
 
 std::unique_ptr<App> App::create(const CreationContext& window, Options options,
@@ -34,6 +34,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     app->layout =
         Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
     app->selftest = std::move(modes.selftest);
+    app->unattended_run = app->shots != nullptr || app->selftest != nullptr;
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
 

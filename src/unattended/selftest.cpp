@@ -17,6 +17,7 @@ constexpr std::uint32_t STEP_WAIT_FRAMES = 3;
 
 void SelfTest::on_frame(App& app, FrameContext& ctx) {
     frames += 1;
+    close_no_audio(app);
     if (ready(app.bank != nullptr || !app.output.has_value(), app.now)) {
         if (wait != 0) {
             wait -= 1;
@@ -31,6 +32,20 @@ void SelfTest::on_frame(App& app, FrameContext& ctx) {
 bool SelfTest::ready(bool kit_ready, double now) const {
     return frames > FIRST_STEP_FRAME && (kit_ready || frames > KIT_WAIT_FRAMES) && queue.empty() &&
            now >= deadline;
+}
+
+void SelfTest::close_no_audio(App& app) {
+    std::optional<std::string> device;
+    std::erase_if(app.dialogs, [&device](const Dialog& d) {
+        if (d.kind != DialogKind::NoAudio) return false;
+        device = d.device;
+        return true;
+    });
+    if (!device || told_no_audio) return;
+    told_no_audio = true;
+    lines.push_back(fill_text(
+        "     no audio output (\"{}\"): playback is unavailable, the checks that need it fail",
+        *device));
 }
 
 void SelfTest::finish(App& app, FrameContext& ctx) {
