@@ -139,10 +139,12 @@ struct MenuChoice : ::testing::Test {
         app.song = demo_song();
         app.selected = 1;
     }
+    // A menu as its opener leaves it: for the selected section.
     PopupMenu menu(MenuKind kind, std::uint64_t track = 0) {
         PopupMenu m;
         m.kind = kind;
         m.track = track;
+        m.section = app.selected;
         return m;
     }
 };

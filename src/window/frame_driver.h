@@ -62,6 +62,8 @@ class FrameDriver final : public ToolkitFrame {
     const std::shared_ptr<RepaintSignal>& repaint_signal() const { return repaint_; }
     // The input state after the last frame (pointer, modifiers, held buttons).
     const InputState& input_state() const { return input_state_; }
+    // Events that arrived but wait for the next frame (see frame_event_count).
+    std::size_t waiting_events() const { return waiting_.size(); }
 
     // Renderer hooks: called right before ImGui::NewFrame, and after the program rebuilt
     // the font atlas.
@@ -79,6 +81,7 @@ class FrameDriver final : public ToolkitFrame {
     ImGuiContext* imgui_ = nullptr;
     ToolkitInput toolkit_input_;
     InputState input_state_;
+    std::vector<InputEvent> waiting_;  // events the last frame left for the next one
     std::shared_ptr<RepaintSignal> repaint_ = std::make_shared<RepaintSignal>();
     FrameContext* current_ = nullptr;
     bool drawing_begun_ = false;
