@@ -1,6 +1,8 @@
 // Runs one frame of the program against Dear ImGui, with or without a real window: takes
-// the frame's input events, lets the program inject more, calls its update, starts the
-// ImGui frame (when the program has not) and ends it with ImGui::Render. The window runner
+// the frame's input events (after those the previous frame left waiting), lets the program
+// inject more, keeps back what the frame cannot take without merging it with another
+// press or release, calls its update, starts the ImGui frame (when the program has not)
+// and ends it with ImGui::Render. The window runner
 // drives it with SDL events and draws the result with OpenGL; tests drive it headless.
 // Threads: user-interface thread only.
 #pragma once
