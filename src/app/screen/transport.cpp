@@ -278,7 +278,6 @@ void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     stroke_rect(f.painter, field, layout.u(4), 1.0f, AMBER);
 
     const TextLineLook look{FontStyle::MonoBold, layout.t(17), FIELD_TEXT, true};
-    app.fonts->note_text(look.style, look.size, "0123456789");
     const Rect inner{field.min_x + 2.0f, field.min_y + 1.0f, field.max_x - 2.0f,
                      field.max_y - 1.0f};
     const TextLineInput input =
