@@ -301,6 +301,32 @@ TEST(SettingsDialog, TheDeviceMenuOpensAtTheDrawnButton) {
     EXPECT_EQ(h.app->dialogs.size(), 1u);
 }
 
+// A click whose press and release come in one frame (a touchpad tap) opens the device
+// menu, which stays open; a second such click on a row chooses it.
+TEST(SettingsDialog, AClickWithinOneFrameOpensTheDeviceMenu) {
+    AppHarness h;
+    Dialog d = Dialog::of(DialogKind::Settings);
+    d.open_device_menu = true;
+    h.app->dialogs.push_back(std::move(d));
+    h.frame();
+    const Point button = h.app->menu.anchor.centre();
+    h.key(Key::Escape);
+    ASSERT_FALSE(h.app->menu.kind.has_value());
+    for (int i = 0; i < 3; ++i) {  // back to back: open, close by a press outside, open
+        h.frame({AppHarness::moved(button), AppHarness::button(button, true),
+                 AppHarness::button(button, false)});
+        EXPECT_EQ(h.app->menu.kind.has_value(), i % 2 == 0) << i;
+    }
+    h.frame();
+    ASSERT_EQ(h.app->menu.kind, MenuKind::OutputDevice);
+    ASSERT_EQ(h.app->menu_item_rects.size(), 3u);
+    const Point row = h.app->menu_item_rects[2].centre();
+    h.frame(
+        {AppHarness::moved(row), AppHarness::button(row, true), AppHarness::button(row, false)});
+    EXPECT_FALSE(h.app->menu.kind.has_value());
+    EXPECT_EQ(h.app->settings.device, "Headphones");
+}
+
 TEST(SettingsDialog, ABufferSizeIsSavedAndReopensTheOutput) {
     AppHarness h;
     h.app->dispatch(Action::of(ActionKind::ShowSettings));
@@ -398,6 +424,32 @@ TEST(RenameDialog, TypingAndEnterRenameWithAnUndoStep) {
     h.type("Other");
     click_button(h, 0);
     EXPECT_EQ(h.app->song.sections[1].name, "");
+}
+
+// In Song play the selection follows the playhead: "Rename" names the section the
+// dialog opened for, not the one playing when it is pressed.
+TEST(RenameDialog, RenamesTheSectionItOpenedForWhileTheSongPlaysOn) {
+    AppHarness h;
+    h.frame();
+    ASSERT_TRUE(h.app->output.has_value());
+    EngineStatus& status = *h.app->output->status;
+    h.app->playing = true;
+    h.app->play_mode = PlayMode::Song;
+    status.position.store(PlayPosition::at_step(1, 0, 0).pack());
+    h.frame();
+    ASSERT_EQ(h.app->selected, 1u);
+    h.key(Key::F2);
+    ASSERT_EQ(h.app->dialogs.size(), 1u);
+    EXPECT_EQ(h.app->dialogs[0].text, "Verse 1");
+    h.type("Hook");
+    status.position.store(PlayPosition::at_step(2, 0, 0).pack());
+    h.frame();
+    ASSERT_EQ(h.app->selected, 2u);  // the playhead moved on
+    const Section chorus = h.app->song.sections[2];
+    h.key(Key::Enter);
+    EXPECT_TRUE(h.app->dialogs.empty());
+    EXPECT_EQ(h.app->song.sections[1].name, "Hook");
+    EXPECT_EQ(h.app->song.sections[2].name, chorus.name);
 }
 
 TEST(RenameDialog, ThePointerPlacesTheCursorAndADoubleClickSelectsAll) {

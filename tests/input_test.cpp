@@ -235,3 +235,50 @@ TEST(InputClicks, TwoQuickClicksFarApartAreTwoSingleClicks) {
     finish_frame_input(state, f, 1.2);
     EXPECT_TRUE(all_of<PointerButtonEvent>(f).back().double_click);
 }
+
+// What one frame takes of the waiting events: everything, unless a press or release would
+// be merged with another, or read at a pointer position it never had.
+TEST(FrameEvents, EachPressAndReleaseIsReadWhereAndWhenItHappened) {
+    const auto at = [](float x, bool down, PointerButton b = PointerButton::Primary) {
+        return InputEvent{PointerButtonEvent{{x, 5}, b, MODS_NONE, down}};
+    };
+    const auto moved = [](float x) { return InputEvent{PointerMovedEvent{{x, 5}}}; };
+    const auto key = [](Key k, bool down = true, bool repeat = false) {
+        return InputEvent{KeyEvent{k, down, repeat, MODS_NONE}};
+    };
+    const InputEvent typed = TextEvent{"1"};
+    const InputEvent wheel = WheelEvent{0, 1};
+    const InputEvent shift = ModifiersEvent{MODS_SHIFT};
+    struct Case {
+        const char* what;
+        std::vector<InputEvent> events;
+        std::size_t taken;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"a click in one frame stays one", {moved(10), at(10, true), at(10, false)}, 3},
+        {"a move onto the same place stays", {at(10, true), moved(10), at(10, false)}, 3},
+        {"two clicks: the second waits",
+         {at(10, true), at(10, false), at(10, true), at(10, false)},
+         2},
+        {"a drag from the press: the moves wait", {at(10, true), moved(40), at(40, false)}, 1},
+        {"a release away from the press waits", {at(10, true), at(40, false)}, 1},
+        {"a release then a press", {at(10, false), at(10, true)}, 1},
+        {"another button's release", {at(10, true), at(10, false, PointerButton::Secondary)}, 1},
+        {"a move after a release", {at(10, false), moved(90)}, 1},
+        {"a wheel step after a press", {at(10, true), wheel}, 1},
+        {"modifiers after a press", {at(10, true), shift}, 1},
+        {"moves, modifiers and a wheel before a press",
+         {moved(3), shift, wheel, moved(10), at(10, true)},
+         5},
+        {"typing, then a click", {typed, key(Key::Enter), at(10, true)}, 2},
+        {"a click, then typing", {at(10, true), at(10, false), typed}, 2},
+        {"the same key twice", {key(Key::ArrowUp), key(Key::ArrowUp, false), key(Key::ArrowUp)}, 2},
+        {"automatic repeats", {key(Key::Backspace), key(Key::Backspace, true, true)}, 2},
+        {"two keys and text", {key(Key::A), typed, key(Key::B), typed}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(frame_event_count(c.events), c.taken);
+    }
+}

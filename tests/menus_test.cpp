@@ -139,10 +139,12 @@ struct MenuChoice : ::testing::Test {
         app.song = demo_song();
         app.selected = 1;
     }
+    // A menu as its opener leaves it: for the selected section.
     PopupMenu menu(MenuKind kind, std::uint64_t track = 0) {
         PopupMenu m;
         m.kind = kind;
         m.track = track;
+        m.section = app.selected;
         return m;
     }
 };
@@ -170,6 +172,20 @@ TEST_F(MenuChoice, SectionTypeChangesTheSelectedSection) {
     EXPECT_EQ(app.song.sections[1].kind, SectionType::Bridge);
     EXPECT_EQ(app.undo.size(), 1u);
     EXPECT_TRUE(app.dirty);
+}
+
+// In Song play the selection follows the playhead while the menu is open: the choice goes
+// to the section the menu opened for.
+TEST_F(MenuChoice, SectionTypeGoesToTheSectionTheMenuOpenedFor) {
+    app.dispatch(Action::of(ActionKind::SectionTypeMenu));
+    ASSERT_EQ(app.menu.kind, MenuKind::SectionType);
+    EXPECT_EQ(app.menu.section, 1u);
+    const SectionType next = app.song.sections[2].kind;
+    app.selected = 2;  // the playhead moved on
+    apply_menu_choice(app, app.menu, 3);
+    EXPECT_EQ(app.song.sections[1].kind, SectionType::Bridge);
+    EXPECT_EQ(app.song.sections[2].kind, next);
+    EXPECT_EQ(app.undo.size(), 1u);
 }
 
 TEST_F(MenuChoice, AddSectionInsertsAfterTheSelectionAndSelectsItWhileStopped) {

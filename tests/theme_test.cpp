@@ -342,6 +342,35 @@ TEST(Slider, ASecondPressWaitsForTheDoubleClick) {
     EXPECT_FLOAT_EQ(r.value, 0.5f);
 }
 
+// Only a press near the place of the widget's last click, within the double-click time,
+// may be the second press of a double click; a quick press elsewhere on a wide widget is
+// a new press.
+TEST(WidgetResponse, APressMayDoubleOnlyNearTheLastClick) {
+    const Rect wide{10, 10, 300, 30};
+    const WidgetId id = text_id("wide");
+    struct Case {
+        float dx;
+        double seconds;
+        bool may_double;
+    };
+    const Case cases[] = {
+        {0.0f, 0.1, true},  {6.0f, 0.1, true},    {-6.0f, 0.3, true},
+        {7.0f, 0.1, false}, {200.0f, 0.1, false}, {0.0f, 0.31, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dx);
+        Pointer p;
+        const Point at{100, 20};
+        p.sense(p.press(at), id, wide);
+        ASSERT_TRUE(p.sense(p.release(at), id, wide).clicked);
+        UiInput in = p.press(Point{at.x + c.dx, at.y});
+        in.time = c.seconds;
+        p.memory.begin_frame(in);
+        const Ui ui{in, p.memory};
+        EXPECT_EQ(press_may_double(ui, id), c.may_double);
+    }
+}
+
 // Taken on the knob, the value stays and the knob keeps the pointer's place on it.
 TEST(Slider, APressOnTheKnobKeepsTheValue) {
     UiInput in;

@@ -412,6 +412,29 @@ TEST_F(GridScreen, AStrokeStaysInTheSectionWhereItStarted) {
     EXPECT_EQ(step(1, 8, 3), StepValue::NoHit);
 }
 
+// A slow frame can bring several presses and releases at once: each still lands where and
+// when it happened (what one frame cannot take waits for the next).
+TEST_F(GridScreen, ClicksAndAStrokeWithinOneSlowFrameLoseNothing) {
+    for (std::size_t k = 0; k < STEP_COUNT; ++k) step(1, 8, k) = StepValue::NoHit;
+    frame({move_to(cell(8, 2)), button(cell(8, 2), true), button(cell(8, 2), false),
+           move_to(cell(8, 6)), button(cell(8, 6), true), button(cell(8, 6), false)});
+    frame();
+    EXPECT_EQ(step(1, 8, 2), StepValue::Hit);
+    EXPECT_EQ(step(1, 8, 6), StepValue::Hit);
+    EXPECT_EQ(app.undo.size(), 2u);
+
+    // A fast stroke: the press and the move to the next cell in one frame. The stroke
+    // starts on the pressed cell.
+    frame({move_to(cell(8, 9)), button(cell(8, 9), true), move_to(cell(8, 10))});
+    frame();
+    frame({move_to(cell(8, 11))});
+    release(cell(8, 11));
+    for (std::size_t k : {9u, 10u, 11u}) EXPECT_EQ(step(1, 8, k), StepValue::Hit) << k;
+    EXPECT_EQ(step(1, 8, 12), StepValue::NoHit);
+    EXPECT_FALSE(app.drag_paint.painting);
+    EXPECT_EQ(driver.waiting_events(), 0u);
+}
+
 TEST_F(GridScreen, AVolumeDragIsOneUndoStep) {
     const Rect band = volume_band(app.layout, 1);
     const Point start{band.min_x + 2.0f, band.centre().y};

@@ -301,6 +301,31 @@ TEST_F(Transport, TheOpenFieldKeepsShortcutsAwayAndCommitsOnFocusLoss) {
     EXPECT_EQ(app.song.tempo, 40);
 }
 
+// Nothing typed right after the click that opens the field is lost: the field opens in
+// the frame asked for at once after the click, with the keyboard, and digits typed in
+// the very frame after the click (or with the click's release) go into it.
+TEST_F(Transport, DigitsTypedRightAfterTheClickAreKept) {
+    frame();
+    const Point field = g().tempo_field.centre();
+    for (bool with_release : {false, true}) {
+        SCOPED_TRACE(with_release);
+        app.song.tempo = 120;
+        frame({move_to(field.x, field.y), button(field.x, field.y, true)});
+        if (with_release) {
+            frame({button(field.x, field.y, false), text("150")});
+        } else {
+            frame({button(field.x, field.y, false)});
+            EXPECT_EQ(h.last.repaint_after, 0.0);  // the field opens at once
+            frame({text("150")});
+        }
+        frame();
+        frame({key(Key::Enter)});
+        frame({key(Key::Enter, false)});
+        EXPECT_EQ(app.song.tempo, 150);
+        EXPECT_FALSE(app.tempo_text.has_value());
+    }
+}
+
 TEST_F(Transport, CommittingTheSameTempoTakesNoUndoStep) {
     open_tempo_field();
     frame({key(Key::Enter)});
@@ -339,6 +364,19 @@ TEST_F(Transport, SwingDoubleClickIsOneUndoStep) {
         frame();
         frame({}, 0.5);  // past the double-click time
     }
+}
+
+// A quick second click far from the first on the same slider is a new press, not half of
+// a double click: it moves the knob at once.
+TEST_F(Transport, AQuickSecondClickElsewhereOnASliderMovesIt) {
+    frame();
+    app.song.swing = 50;
+    const Rect s = g().swing;
+    click(knob(s, 0.2f));
+    EXPECT_EQ(app.song.swing, 55);
+    click(knob(s, 1.0f));  // 2/60 s later, 80 points to the right
+    EXPECT_EQ(app.song.swing, 75);
+    EXPECT_EQ(app.undo.size(), 2u);
 }
 
 TEST_F(Transport, SwingDragIsOneUndoStepAndOnlyThePrimaryButtonDrags) {

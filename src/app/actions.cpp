@@ -44,11 +44,13 @@ void App::show_rename_dialog() {
     d.text = section.name.empty() ? section_type_label(song, row) : section.name;
     d.default_label = section_type_label(song, row);
     d.focus = true;
+    d.section = row;
     dialogs.push_back(std::move(d));
 }
 
 void App::open_menu(MenuKind kind, std::uint64_t track, std::vector<MenuItem> items, Rect anchor) {
     menu = PopupMenu{kind, track, std::move(items), anchor};
+    menu.opened_frame = frame_count;
 }
 
 namespace {
@@ -135,6 +137,7 @@ void App::dispatch(const Action& action) {
         case ActionKind::SectionTypeMenu:
             open_menu(MenuKind::SectionType, 0, section_type_menu_items(selected_section().kind),
                       action.anchor);
+            menu.section = selected_index();
             break;
         case ActionKind::AddSectionMenu:
             if (count < MAX_SECTIONS) {

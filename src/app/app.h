@@ -161,6 +161,8 @@ struct App : WindowApp {
 
     // Picture mode or self-test.
     bool unattended() const;
+    // The tempo field was asked to open: it takes the keyboard when next drawn.
+    bool tempo_field_opening() const { return tempo_focus && tempo_text.has_value(); }
 
     // ---- Frame update (WindowApp)
     void update(FrameContext& ctx) override;

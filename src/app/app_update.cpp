@@ -177,7 +177,13 @@ void App::update(FrameContext& ctx) {
     drop_failed_output();
     read_engine_status(dt);
 
-    bool text_field_focused = false;
+    // The program's own fields keep the keyboard in App.text_edit; the tempo field about to
+    // open counts as having it already.
+    const auto own_field = static_cast<std::uint32_t>(text_edit.focused);
+    bool text_field_focused =
+        tempo_field_opening() ||
+        (text_edit.focused != 0 && std::find(text_input_ids.begin(), text_input_ids.end(),
+                                             own_field) != text_input_ids.end());
     if (auto id = ctx_focused_id(ctx)) {
         if (std::find(text_input_ids.begin(), text_input_ids.end(), *id) != text_input_ids.end()) {
             text_field_focused = true;
@@ -230,7 +236,8 @@ void App::update(FrameContext& ctx) {
     const bool moving =
         std::any_of(flash_until.begin(), flash_until.end(), [this](double t) { return t > now; }) ||
         meter[0] > METER_STILL_LEVEL || meter[1] > METER_STILL_LEVEL || playing ||
-        kit_channel.has_value() || drag_paint.painting || unattended() || fonts->rebuild_pending();
+        kit_channel.has_value() || drag_paint.painting || unattended() ||
+        fonts->rebuild_pending() || tempo_field_opening();
     if (moving) {
         ctx_request_repaint(ctx);
     } else {

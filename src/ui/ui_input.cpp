@@ -105,12 +105,16 @@ Response widget_response(Ui& ui, WidgetId id, Rect rect, bool enabled) {
         // A double click ends the pair: the press after it starts anew.
         memory.last_click = r.double_clicked ? 0 : id;
         memory.last_click_time = in.time;
+        memory.last_click_position = *in.pointer;  // inside: the pointer is known
     }
     return r;
 }
 
 bool press_may_double(const Ui& ui, WidgetId id) {
     const UiInput& in = ui.input;
-    return in.pressed[PRIMARY_BUTTON] && id != 0 && ui.memory.last_click == id &&
-           in.time - ui.memory.last_click_time <= DOUBLE_CLICK_SECONDS;
+    if (!in.pressed[PRIMARY_BUTTON] || id == 0 || ui.memory.last_click != id || !in.pointer)
+        return false;
+    const Point from = ui.memory.last_click_position;
+    return in.time - ui.memory.last_click_time <= DOUBLE_CLICK_SECONDS &&
+           std::hypot(in.pointer->x - from.x, in.pointer->y - from.y) <= CLICK_MAX_DISTANCE;
 }

@@ -66,13 +66,14 @@ std::int64_t whole_number(float x);
 // ---- Sensing -------------------------------------------------------------------------
 
 // Interaction kept between frames: the widget on which a pointer button went down, for
-// as long as a button is held, and the widget that the last primary click ended on (until
-// a double click ends the pair), so that a widget can tell the second press of a double
-// click from a new press.
+// as long as a button is held, and the widget and place that the last primary click ended
+// on (until a double click ends the pair), so that a widget can tell the second press of a
+// double click from a new press.
 struct WidgetMemory {
     WidgetId active = 0;
     WidgetId last_click = 0;
     double last_click_time = 0.0;
+    Point last_click_position{};
     float grab_offset = 0.0f;  // where on its knob a slider was taken, from the knob's centre
     // At the start of every frame, before any widget senses.
     void begin_frame(const UiInput& input);
@@ -103,5 +104,6 @@ struct Response {
 Response widget_response(Ui& ui, WidgetId id, Rect rect, bool enabled);
 
 // A primary press on `id` in this frame may be the second press of a double click: the
-// last primary click ended on this widget within the double-click time.
+// last primary click ended on this widget within the double-click time, and the press is
+// within the double-click distance of it.
 bool press_may_double(const Ui& ui, WidgetId id);

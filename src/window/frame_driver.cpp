@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <iterator>
 
 FrameDriver::FrameDriver() {
     imgui_ = ImGui::CreateContext();
@@ -24,8 +25,16 @@ WindowRequests FrameDriver::run_frame(WindowApp& app, std::vector<InputEvent> ev
     if (app.prepare_fonts() && on_fonts_changed) on_fonts_changed();
 
     FrameContext ctx;
-    ctx.input.events = std::move(events);
+    // Events left over from the previous frame come first.
+    ctx.input.events = std::move(waiting_);
+    waiting_.clear();
+    for (InputEvent& e : events) ctx.input.events.push_back(std::move(e));
     app.raw_input(ctx.input.events);
+    // The frame takes what it can read without merging; the rest waits for the next one.
+    const std::size_t taken = frame_event_count(ctx.input.events);
+    waiting_.assign(std::make_move_iterator(ctx.input.events.begin() + taken),
+                    std::make_move_iterator(ctx.input.events.end()));
+    ctx.input.events.resize(taken);
     finish_frame_input(input_state_, ctx.input, facts.time);
     ctx.time = facts.time;
     ctx.dt = facts.dt;
@@ -45,9 +54,9 @@ WindowRequests FrameDriver::run_frame(WindowApp& app, std::vector<InputEvent> ev
     current_ = nullptr;
     drawing_begun_ = false;
 
-    // A press and release within one frame reach ImGui over two frames: the second must
-    // come even when nothing else asks for it.
-    if (toolkit_input_.has_held_back_releases()) ctx_request_repaint(ctx);
+    // A press and release within one frame reach ImGui over two frames, and events may
+    // wait for the next frame: that frame must come even when nothing else asks for it.
+    if (toolkit_input_.has_held_back_releases() || !waiting_.empty()) ctx_request_repaint(ctx);
     return std::move(ctx.requests);
 }
 

@@ -1,6 +1,8 @@
 // Runs one frame of the program against Dear ImGui, with or without a real window: takes
-// the frame's input events, lets the program inject more, calls its update, starts the
-// ImGui frame (when the program has not) and ends it with ImGui::Render. The window runner
+// the frame's input events (after those the previous frame left waiting), lets the program
+// inject more, keeps back what the frame cannot take without merging it with another
+// press or release, calls its update, starts the ImGui frame (when the program has not)
+// and ends it with ImGui::Render. The window runner
 // drives it with SDL events and draws the result with OpenGL; tests drive it headless.
 // Threads: user-interface thread only.
 #pragma once
@@ -62,6 +64,8 @@ class FrameDriver final : public ToolkitFrame {
     const std::shared_ptr<RepaintSignal>& repaint_signal() const { return repaint_; }
     // The input state after the last frame (pointer, modifiers, held buttons).
     const InputState& input_state() const { return input_state_; }
+    // Events that arrived but wait for the next frame (see frame_event_count).
+    std::size_t waiting_events() const { return waiting_.size(); }
 
     // Renderer hooks: called right before ImGui::NewFrame, and after the program rebuilt
     // the font atlas.
@@ -79,6 +83,7 @@ class FrameDriver final : public ToolkitFrame {
     ImGuiContext* imgui_ = nullptr;
     ToolkitInput toolkit_input_;
     InputState input_state_;
+    std::vector<InputEvent> waiting_;  // events the last frame left for the next one
     std::shared_ptr<RepaintSignal> repaint_ = std::make_shared<RepaintSignal>();
     FrameContext* current_ = nullptr;
     bool drawing_begun_ = false;

@@ -44,6 +44,70 @@ std::optional<PointerButton> button_from_sdl(std::uint8_t button) {
 
 }  // namespace
 
+std::size_t frame_event_count(const std::vector<InputEvent>& events) {
+    const PointerButtonEvent* first_button = nullptr;  // the frame's pointer button event
+    bool click_complete = false;                       // its press was followed by its release
+    bool typing = false;
+    // Where the frame's events left the pointer (GCC 12 warns falsely on an optional here).
+    bool pointer_known = false;
+    InputPoint pointer;
+    std::vector<Key> keys_pressed;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const bool fits = std::visit(
+            Overloaded{
+                [&](const PointerButtonEvent& e) {
+                    if (typing) return false;
+                    if (first_button) {
+                        // Only the release that makes the frame's press a click joins it.
+                        const bool its_release = first_button->pressed && !click_complete &&
+                                                 !e.pressed && e.button == first_button->button &&
+                                                 e.position == first_button->position;
+                        click_complete = its_release;
+                        return its_release;
+                    }
+                    first_button = &e;
+                    pointer_known = true;
+                    pointer = e.position;
+                    return true;
+                },
+                [&](const PointerMovedEvent& e) {
+                    const bool stays = pointer_known && e.position == pointer;
+                    if (first_button && !stays) return false;
+                    pointer_known = true;
+                    pointer = e.position;
+                    return true;
+                },
+                [&](const PointerGoneEvent&) {
+                    if (first_button) return false;
+                    pointer_known = false;
+                    return true;
+                },
+                [&](const WheelEvent&) { return first_button == nullptr; },
+                [&](const KeyEvent& e) {
+                    if (first_button) return false;
+                    // Automatic repeats may share a frame: a held key loses nothing by it.
+                    if (e.pressed && !e.repeat) {
+                        if (std::find(keys_pressed.begin(), keys_pressed.end(), e.key) !=
+                            keys_pressed.end())
+                            return false;
+                        keys_pressed.push_back(e.key);
+                    }
+                    typing = true;
+                    return true;
+                },
+                [&](const TextEvent&) {
+                    if (first_button) return false;
+                    typing = true;
+                    return true;
+                },
+                [&](const ModifiersEvent&) { return first_button == nullptr; },
+            },
+            events[i]);
+        if (!fits) return i;
+    }
+    return events.size();
+}
+
 void finish_frame_input(InputState& state, FrameInput& frame, double time) {
     for (InputEvent& event : frame.events) {
         std::visit(

@@ -207,6 +207,16 @@ struct FrameInput {
     InputState state;
 };
 
+// How many of the waiting events, from the front, the coming frame takes; the rest wait
+// for the next frame. The program reads one pointer position, one set of button flags and
+// one modifier state per frame, so events that would be merged into something else go to
+// a frame of their own: after a pointer button event the frame takes only the release
+// that ends its press where it went down (a click) and moves that leave the pointer where
+// it is; typing (keys, text) and a button event never share a frame (a click may move the
+// keyboard to another field); and a second press of the same key waits (automatic
+// repeats excepted). Never 0 while events wait.
+std::size_t frame_event_count(const std::vector<InputEvent>& events);
+
 // Runs the frame's events through `state` (position, modifiers, held buttons, clicks),
 // marks the releases that end clicks and double clicks, and copies the resulting state
 // into the frame. `time` is the frame's time in seconds.

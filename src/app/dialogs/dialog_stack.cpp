@@ -65,7 +65,7 @@ void apply_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
             }
             break;
         case DialogKind::RenameSection:
-            if (button == 1) apply_rename(app, dialog.text);
+            if (button == 1) apply_rename(app, dialog.section, dialog.text);
             break;
         case DialogKind::Help:
             if (button == 0) app.ask_to_save_then(FollowUp::DemoSong);

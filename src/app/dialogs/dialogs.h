@@ -47,6 +47,7 @@ struct Dialog {
     std::string name;                     // SaveSongAs: typed name; DeleteSong: song name
     std::filesystem::path path;           // DeleteSong
     bool focus = false;                   // RenameSection
+    std::uint64_t section = 0;            // RenameSection: its section, set at opening
     std::string text;                     // RenameSection
     std::string default_label;            // RenameSection
     bool open_device_menu = false;        // Settings

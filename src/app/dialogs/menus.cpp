@@ -130,10 +130,11 @@ void apply_menu_choice(App& app, const PopupMenu& menu, std::size_t row) {
         case MenuKind::SectionType: {
             if (row >= SECTION_TYPE_COUNT) return;
             const auto type = static_cast<SectionType>(row);
-            Section& section = app.selected_section_mut();
-            if (section.kind == type) return;
+            const std::size_t i =
+                std::min<std::uint64_t>(menu.section, app.song.sections.size() - 1);
+            if (app.song.sections[i].kind == type) return;
             app.record_edit();
-            app.selected_section_mut().kind = type;
+            app.song.sections[i].kind = type;
             return;
         }
         case MenuKind::AddSection: {
@@ -253,7 +254,11 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
         menu.first_row = f.ui.input.wheel > 0.0f ? menu.first_row - std::min(menu.first_row, step)
                                                  : std::min(menu.first_row + step, last_first);
     }
-    if (ctx_pressed_outside(f.ctx, rect.min_x, rect.min_y, rect.max_x, rect.max_y)) return;
+    // The press of the click that opened the menu in this very frame (press and release
+    // can come in one frame) lies outside it and must not close it.
+    const bool opened_now = menu.opened_frame == app.frame_count;
+    if (!opened_now && ctx_pressed_outside(f.ctx, rect.min_x, rect.min_y, rect.max_x, rect.max_y))
+        return;
     // Another menu opened meanwhile is dropped: this one stays.
     app.menu = menu;
 }

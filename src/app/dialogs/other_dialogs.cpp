@@ -133,8 +133,8 @@ std::string section_name_from_field(std::string_view field, std::string_view typ
     return name;
 }
 
-void apply_rename(App& app, std::string_view field) {
-    const std::size_t i = app.selected_index();
+void apply_rename(App& app, std::uint64_t section, std::string_view field) {
+    const std::size_t i = std::min<std::uint64_t>(section, app.song.sections.size() - 1);
     const std::string name = section_name_from_field(field, section_type_label(app.song, i));
     if (app.song.sections[i].name == name) return;
     app.record_edit();

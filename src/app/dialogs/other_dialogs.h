@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,6 @@ void message_body(DialogColumn& column, const Dialog& dialog);
 // The name a section gets from the rename field: trimmed, at most ten characters, and
 // empty when it is the section's type label (the section then shows that label).
 std::string section_name_from_field(std::string_view field, std::string_view type_label);
-// "Rename": the selected section takes the name, with an undo step when it changes.
-void apply_rename(App& app, std::string_view field);
+// "Rename": the section the dialog opened for takes the name, with an undo step when it
+// changes.
+void apply_rename(App& app, std::uint64_t section, std::string_view field);

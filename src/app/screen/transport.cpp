@@ -1,14 +1,12 @@
 // The transport band, drawn between the top bar and the section band.
 #include "app/screen/transport.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "app/app.h"
+#include "app/dialogs/text_field.h"
 #include "app/screen/screen.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
@@ -23,9 +21,6 @@ constexpr Colour METER_TRACK = rgb(0x121214);
 constexpr Colour METER_RED = rgb(0xe0595d);
 constexpr float LABEL_SPACING = 0.08f;
 constexpr float METER_RED_FROM = 0.88f;  // of the inner width
-
-// The toolkit's id of the tempo text field (in the central panel's window).
-constexpr const char* TEMPO_FIELD_LABEL = "##tempo-field";
 
 void group_label(App& app, const Painter& painter, std::string_view text, float x, float centre_y) {
     const TextRun run[] = {{text, FontStyle::Bold, TEXT_DIM}};
@@ -42,10 +37,6 @@ void value_box(App& app, const Painter& painter, Rect box, unsigned value) {
     const Point c = box.centre();
     paint_text(painter, c.x, c.y, ALIGN_CENTRE, fill_text("{}%", value), FontStyle::MonoBold,
                layout.t(12), FIELD_TEXT);
-}
-
-int digits_only(ImGuiInputTextCallbackData* data) {
-    return (data->EventChar >= '0' && data->EventChar <= '9') ? 0 : 1;
 }
 
 }  // namespace
@@ -120,6 +111,10 @@ std::string tempo_digits(std::string_view typed) {
         if (ch >= '0' && ch <= '9' && digits.size() < TEMPO_FIELD_CHARS) digits.push_back(ch);
     }
     return digits;
+}
+
+WidgetId tempo_field_id() {
+    return text_input_id("tempo");
 }
 
 TempoFieldStep tempo_field_step(bool escape, bool enter, bool lost_focus, bool picture_mode) {
@@ -271,80 +266,39 @@ void draw_tempo_display(App& app, ScreenFrame& f, const TransportGeometry& g) {
     if (r.clicked) app.actions.push_back(Action::of(ActionKind::EditTempo));
 }
 
-// The open tempo field: the toolkit's text field edits the digits; the field's frame, the
-// text position and the text cursor are ours.
+// The open tempo field: the program's own text field, so that it has the keyboard from
+// its first frame and no digit typed right after the click is lost.
 void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const Layout& layout = app.layout;
-    const std::string text = tempo_digits(*app.tempo_text);
+    std::string text = tempo_digits(*app.tempo_text);
     app.tempo_text.reset();
     const Rect field = g.tempo_field;
     fill_rect(f.painter, field, layout.u(4), FIELD_FILL);
     stroke_rect(f.painter, field, layout.u(4), 1.0f, AMBER);
 
-    const ImGuiID id = ImGui::GetID(TEMPO_FIELD_LABEL);
-    app.text_input_ids.push_back(id);
-
-    const float size = layout.t(17);
-    app.fonts->note_text(FontStyle::MonoBold, size, "0123456789");
-    ImFont* font = app.fonts->font(FontStyle::MonoBold, size);
+    const TextLineLook look{FontStyle::MonoBold, layout.t(17), FIELD_TEXT, true};
     const Rect inner{field.min_x + 2.0f, field.min_y + 1.0f, field.max_x - 2.0f,
                      field.max_y - 1.0f};
-    char buffer[TEMPO_FIELD_CHARS + 1] = {};
-    std::memcpy(buffer, text.data(), text.size());
-
-    bool lost_focus = false;
-    if (font != nullptr && inner.width() > 0.0f && inner.height() > 0.0f) {
-        ImGui::PushFont(font);
-        ImGui::SetWindowFontScale(font->FontSize > 0.0f ? size / font->FontSize : 1.0f);
-        // Centred text: the padding takes what the digits leave of the width.
-        const float line_height = ImGui::GetFontSize();
-        const float pad_x =
-            std::max(0.0f, std::floor((inner.width() - ImGui::CalcTextSize(buffer).x) / 2.0f));
-        const float pad_y = std::max(0.0f, std::floor((inner.height() - line_height) / 2.0f));
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad_x, pad_y));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
-        ImGui::PushStyleColor(ImGuiCol_Text, FIELD_TEXT);
-        ImGui::SetCursorScreenPos(ImVec2(inner.min_x, inner.min_y));
-        ImGui::SetNextItemWidth(inner.width());
-        if (app.tempo_focus) {
-            ImGui::SetKeyboardFocusHere();
-            app.tempo_focus = false;
-        }
-        ImGui::InputText(TEMPO_FIELD_LABEL, buffer, sizeof buffer,
-                         ImGuiInputTextFlags_CallbackCharFilter | ImGuiInputTextFlags_AutoSelectAll,
-                         digits_only);
-        lost_focus = ImGui::IsItemDeactivated();
-        // The toolkit's cursor cannot be styled: ours, 2 pixels wide in light amber, covers it.
-        if (ImGui::IsItemActive()) {
-            if (const ImGuiInputTextState* state = ImGui::GetInputTextState(id)) {
-                const int cursor =
-                    std::clamp(state->Stb.cursor, 0, static_cast<int>(std::strlen(buffer)));
-                const float x = inner.min_x + pad_x - state->ScrollX +
-                                ImGui::CalcTextSize(buffer, buffer + cursor).x;
-                const float y = inner.min_y + pad_y;
-                line(f.painter, Point{x + 0.5f, y + 0.5f}, Point{x + 0.5f, y + line_height - 1.5f},
-                     2.0f, AMBER_LIGHT);
-            }
-        }
-        ImGui::PopStyleColor(4);
-        ImGui::PopStyleVar(2);
-        ImGui::SetWindowFontScale(1.0f);
-        ImGui::PopFont();
-    }
+    const TextLineInput input =
+        edit_text_line(app, f.ui, f.ctx, f.painter, tempo_field_id(), field, inner, text,
+                       TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
+    if (inner.width() > 0.0f && inner.height() > 0.0f)
+        paint_text_line(app, f.painter, inner, text, look, input.focused);
 
     app.hint = "Type a tempo from 40 to 240, then press Enter.";
     const auto [enter, escape] = ctx_enter_escape(f.ctx);
-    switch (tempo_field_step(escape, enter, lost_focus, app.shots != nullptr)) {
+    const TempoFieldStep step =
+        tempo_field_step(escape, enter, input.lost_focus, app.shots != nullptr);
+    if (step != TempoFieldStep::Continue && app.text_edit.focused == tempo_field_id())
+        app.text_edit = TextEditState{};
+    switch (step) {
         case TempoFieldStep::Cancel:
             break;
         case TempoFieldStep::Commit:
-            commit_tempo_text(app, tempo_digits(buffer));
+            commit_tempo_text(app, text);
             break;
         case TempoFieldStep::Continue:
-            app.tempo_text = tempo_digits(buffer);
+            app.tempo_text = text;
             break;
     }
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/geometry.h"
+#include "ui/ui_input.h"
 
 struct App;
 struct Layout;
@@ -62,6 +63,9 @@ inline constexpr std::size_t TEMPO_FIELD_CHARS = 3;
 
 // Only ASCII digits stay, and no more than the field holds.
 std::string tempo_digits(std::string_view typed);
+
+// The widget id of the open tempo field (the keyboard's owner in App.text_edit).
+WidgetId tempo_field_id();
 
 enum class TempoFieldStep : std::uint8_t { Continue, Cancel, Commit };
 // What the open field does this frame: Escape cancels; Enter, or the focus lost outside the
