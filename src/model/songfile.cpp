@@ -183,7 +183,10 @@ Result<SongFile> song_file_from_json(std::string_view text) {
 Result<Song> song_from_json(std::string_view text) {
     auto parsed = song_file_from_json(text);
     if (!parsed) return Result<Song>::failure(parsed.error());
-    const SongFile& file = *parsed;
+    return song_from_file(*parsed);
+}
+
+Result<Song> song_from_file(const SongFile& file) {
     if (file.format != SONG_FORMAT) return Result<Song>::failure(std::string(NOT_A_SONG_MESSAGE));
 
     Song song;
