@@ -56,7 +56,7 @@ std::vector<platform::ListedFile> listed_json_files(const fs::path& folder) {
 // now or is not UTF-8. Running out of memory costs this one file, not the program.
 std::optional<std::string> read_json_text(const platform::ListedFile& file) {
     try {
-        auto read = platform::read_regular_file(file.path, MAX_JSON_FILE_BYTES);
+        auto read = platform::read_listed_file(file, MAX_JSON_FILE_BYTES);
         if (!read || !is_valid_utf8(read->bytes)) return std::nullopt;
         return std::move(read->bytes);
     } catch (const std::bad_alloc&) {

@@ -27,6 +27,10 @@ Error long_record_array_error(std::size_t items, std::size_t fields, Position wh
                  where);
 }
 
+// Room made at once for the kept entries of a map or list: enough for the usual
+// file (ten tracks, a handful of sections) without moving entries as it fills.
+constexpr std::size_t MAP_ROOM = 10;
+
 // How the parser keeps a value.
 enum class Keep : std::uint8_t {
     All,      // the whole tree
@@ -208,6 +212,7 @@ class Parser {
             return;
         }
         m.value = parse_value(depth, keep_for(field->shape), field->shape);
+        if (v.members.empty()) v.members.reserve(fields.size());  // no moves as it fills
         v.members.push_back(std::move(m));
     }
 
@@ -233,6 +238,7 @@ class Parser {
         if (same != v.members.end()) {
             *same = std::move(m);
         } else {
+            if (v.members.empty()) v.members.reserve(MAP_ROOM);
             v.members.push_back(std::move(m));
         }
     }
@@ -255,6 +261,7 @@ class Parser {
                 // A record's values in field order; more than its fields is an error.
                 const std::span<const Field> fields = shape->fields;
                 if (count < fields.size()) {
+                    if (v.items.empty()) v.items.reserve(fields.size());
                     v.items.push_back(
                         parse_value(depth, keep_for(fields[count].shape), fields[count].shape));
                 } else {
@@ -295,6 +302,7 @@ class Parser {
         }
         Value item = parse_value(depth, keep_for(shape.entry), shape.entry);
         if (index < shape.kept) {
+            if (v.items.empty()) v.items.reserve(std::min(shape.kept, MAP_ROOM));
             v.items.push_back(std::move(item));
             return;
         }
@@ -371,8 +379,13 @@ class Parser {
                 continue;
             }
             if (c < 0x80) {
-                if (out) *out += static_cast<char>(c);
-                ++i_;
+                // A run of plain ASCII goes in at once.
+                const std::size_t start = i_;
+                while (++i_ < s_.size()) {
+                    const unsigned char d = static_cast<unsigned char>(s_[i_]);
+                    if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+                }
+                if (out) out->append(s_.substr(start, i_ - start));
                 continue;
             }
             const std::size_t n = valid_sequence_length(s_, i_);
@@ -465,11 +478,12 @@ std::string_view kind_name(Kind k) {
 
 std::uint64_t as_uint(const Value& v, std::uint64_t max) {
     throw_fault(v);
-    const std::string expected = "an integer from 0 to " + std::to_string(max);
-    if (v.kind != Kind::Number) type_error(v, expected);
+    // The message is made only for an error: this runs for every number of every file.
+    auto expected = [max] { return "an integer from 0 to " + std::to_string(max); };
+    if (v.kind != Kind::Number) type_error(v, expected());
     const bool plain =
         std::all_of(v.text.begin(), v.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!plain) throw Error("expected " + expected + ", found " + v.text, v.where);
+    if (!plain) throw Error("expected " + expected() + ", found " + v.text, v.where);
     std::uint64_t n = 0;
     for (char c : v.text) {
         const auto d = static_cast<std::uint64_t>(c - '0');

@@ -97,6 +97,12 @@ struct ListedFile {
 std::vector<ListedFile> list_regular_files(const std::filesystem::path& folder,
                                            bool (*wanted)(std::string_view name));
 
+// Reads a file that list_regular_files gave, as read_regular_file does, without
+// a second status query before opening it: the listing made that one, and the
+// kind is checked again once the file is open.
+std::optional<RegularFile> read_listed_file(const ListedFile& file,
+                                            std::uint64_t max_bytes = UINT64_MAX);
+
 // How write_file_atomically treats an existing file at the path.
 enum class WriteMode {
     Replace,    // replace its content (a read-only file refuses, as to a plain write)

@@ -257,6 +257,38 @@ struct FileDescriptor {
     }
 };
 
+// Reads an opened file whole when it is a regular file within the limit.
+std::optional<RegularFile> read_opened_file(const FileDescriptor& file, std::uint64_t max_bytes) {
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > max_bytes)
+        return std::nullopt;
+    RegularFile out;
+    out.modified = filetime_of(st.st_mtim);
+    // Read straight into a buffer of the file's size and one byte more, which shows
+    // a file that grew meanwhile; one that grew past the limit is refused too.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    std::size_t got = 0;
+    out.bytes.resize(size + 1);
+    for (;;) {
+        if (got == out.bytes.size())
+            out.bytes.resize(static_cast<std::size_t>(
+                std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
+        const std::size_t asked = out.bytes.size() - got;
+        const ssize_t n = ::read(file.fd, out.bytes.data() + got, asked);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got > max_bytes) return std::nullopt;
+        // All the bytes the file held when it was opened, and no more offered: done,
+        // without one more read to meet the end.
+        if (got == size && static_cast<std::size_t>(n) < asked) break;
+    }
+    out.bytes.resize(got);
+    return out;
+}
+
 }  // namespace
 
 std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
@@ -266,29 +298,14 @@ std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0) return std::nullopt;
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > max_bytes)
-        return std::nullopt;
-    RegularFile out;
-    out.modified = filetime_of(st.st_mtim);
-    // Read straight into a buffer of the file's size and one byte more, which shows
-    // a file that grew meanwhile; one that grew past the limit is refused too.
-    std::size_t got = 0;
-    out.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-    for (;;) {
-        if (got == out.bytes.size())
-            out.bytes.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
-        const ssize_t n = ::read(file.fd, out.bytes.data() + got, out.bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-        if (got > max_bytes) return std::nullopt;
-    }
-    out.bytes.resize(got);
-    return out;
+    return read_opened_file(file, max_bytes);
+}
+
+std::optional<RegularFile> read_listed_file(const ListedFile& listed, std::uint64_t max_bytes) {
+    if (listed.size > max_bytes) return std::nullopt;
+    const FileDescriptor file(
+        ::open(listed.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    return read_opened_file(file, max_bytes);
 }
 
 std::vector<ListedFile> list_regular_files(const fs::path& folder,
