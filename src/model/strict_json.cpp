@@ -1,6 +1,7 @@
 #include "model/strict_json.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/utf8.h"
 
@@ -27,9 +28,16 @@ Error long_record_array_error(std::size_t items, std::size_t fields, Position wh
                  where);
 }
 
-// Room made at once for the kept entries of a map or list: enough for the usual
-// file (ten tracks, a handful of sections) without moving entries as it fills.
-constexpr std::size_t MAP_ROOM = 10;
+// Room made at once for the kept entries of a map or list: the usual "steps" fit,
+// and the block stays small enough for the allocator's fast path.
+constexpr std::size_t MAP_ROOM = 6;
+
+// The bytes a string takes as they stand: ASCII but for controls, '"' and '\\'.
+constexpr auto PLAIN_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 // How the parser keeps a value.
 enum class Keep : std::uint8_t {
@@ -381,9 +389,7 @@ class Parser {
             if (c < 0x80) {
                 // A run of plain ASCII goes in at once.
                 const std::size_t start = i_;
-                while (++i_ < s_.size()) {
-                    const unsigned char d = static_cast<unsigned char>(s_[i_]);
-                    if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+                while (++i_ < s_.size() && PLAIN_BYTES[static_cast<unsigned char>(s_[i_])]) {
                 }
                 if (out) out->append(s_.substr(start, i_ - start));
                 continue;
