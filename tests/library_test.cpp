@@ -807,7 +807,9 @@ TEST_F(LibraryTest, ListingRemovesStaleTemporaryFiles) {
     };
     for (const auto& [name, time] : files) write_song(name, "left over", time);
     fs::create_directories(songs / ".pulsewick-1-7.tmp");
-    set_modified(songs / ".pulsewick-1-7.tmp", now - 3600);
+#ifndef _WIN32
+    set_modified(songs / ".pulsewick-1-7.tmp", now - 3600);  // an old folder stays too
+#endif
     write_song("a.json", song_text("A"), now - 3600);
 
     EXPECT_EQ(file_names(scan_library(data)), (std::vector<std::string>{"-", "-", "a.json"}));
