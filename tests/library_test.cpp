@@ -798,12 +798,12 @@ TEST_F(LibraryTest, EmptyFileDoesNotHoldItsName) {
 TEST_F(LibraryTest, ListingRemovesStaleTemporaryFiles) {
     const std::time_t now = std::time(nullptr);
     const std::pair<std::string, std::time_t> files[] = {
-        {".pulsewick-123-4.tmp", now - 3600},      {".pulsewick-9-10.tmp", now - 11 * 60},
-        {".pulsewick-123-5.tmp", now},             {".pulsewick-123-6.tmp", now - 9 * 60},
-        {".pulsewick-12a-4.tmp", now - 3600},      {".pulsewick--4.tmp", now - 3600},
-        {".pulsewick-1.tmp", now - 3600},          {"pulsewick-1-2.tmp", now - 3600},
-        {".pulsewick-1-2.tmp.bak", now - 3600},    {"x.pulsewick-1-2.tmp", now - 3600},
-        {".Pulsewick-1-2.tmp", now - 3600},        {".pulsewick-1-2.tmpx", now - 3600},
+        {".pulsewick-123-4.tmp", now - 3600},   {".pulsewick-9-10.tmp", now - 11 * 60},
+        {".pulsewick-123-5.tmp", now},          {".pulsewick-123-6.tmp", now - 9 * 60},
+        {".pulsewick-12a-4.tmp", now - 3600},   {".pulsewick--4.tmp", now - 3600},
+        {".pulsewick-1.tmp", now - 3600},       {"pulsewick-1-2.tmp", now - 3600},
+        {".pulsewick-1-2.tmp.bak", now - 3600}, {"x.pulsewick-1-2.tmp", now - 3600},
+        {".Pulsewick-1-2.tmp", now - 3600},     {".pulsewick-1-2.tmpx", now - 3600},
     };
     for (const auto& [name, time] : files) write_song(name, "left over", time);
     fs::create_directories(songs / ".pulsewick-1-7.tmp");
@@ -814,14 +814,14 @@ TEST_F(LibraryTest, ListingRemovesStaleTemporaryFiles) {
 
     EXPECT_EQ(file_names(scan_library(data)), (std::vector<std::string>{"-", "-", "a.json"}));
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(songs)) left.push_back(utf8_of(e.path().filename()));
+    for (const auto& e : fs::directory_iterator(songs))
+        left.push_back(utf8_of(e.path().filename()));
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".Pulsewick-1-2.tmp", ".pulsewick--4.tmp",
-                                              ".pulsewick-1-2.tmp.bak", ".pulsewick-1-2.tmpx",
-                                              ".pulsewick-1-7.tmp", ".pulsewick-1.tmp",
-                                              ".pulsewick-123-5.tmp", ".pulsewick-123-6.tmp",
-                                              ".pulsewick-12a-4.tmp", "a.json",
-                                              "pulsewick-1-2.tmp", "x.pulsewick-1-2.tmp"}));
+    EXPECT_EQ(left, (std::vector<std::string>{
+                        ".Pulsewick-1-2.tmp", ".pulsewick--4.tmp", ".pulsewick-1-2.tmp.bak",
+                        ".pulsewick-1-2.tmpx", ".pulsewick-1-7.tmp", ".pulsewick-1.tmp",
+                        ".pulsewick-123-5.tmp", ".pulsewick-123-6.tmp", ".pulsewick-12a-4.tmp",
+                        "a.json", "pulsewick-1-2.tmp", "x.pulsewick-1-2.tmp"}));
 
     write_text(tmp / "cfg/.pulsewick-5-6.tmp", "left over");
     set_modified(tmp / "cfg/.pulsewick-5-6.tmp", now - 3600);
@@ -840,7 +840,9 @@ TEST_F(LibraryTest, SaveKilledHalfWayLeavesNothingForGood) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        struct rlimit none {0, 0};
+        struct rlimit none {
+            0, 0
+        };
         ::setrlimit(RLIMIT_CORE, &none);
         std::signal(SIGXFSZ, SIG_DFL);
         struct rlimit small {};

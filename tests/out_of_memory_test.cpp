@@ -101,7 +101,6 @@ TEST(OutOfMemory, ScanLeavesTheFileOut) {
     EXPECT_EQ(entries.back().path->filename(), "small.json");
 }
 
-
 // Running out of memory while reading the settings file gives the defaults, as a
 // bad file does, instead of ending the program; the file stays as it is.
 TEST(OutOfMemory, SettingsReadGivesTheDefaults) {

@@ -103,10 +103,9 @@ void for_each_saved_song(const DataFolder& data, std::span<const Song> builtins,
             if (!parsed) continue;
             auto song = song_from_file(*parsed);
             if (!song) continue;
-            const bool names_builtin =
-                std::any_of(builtins.begin(), builtins.end(), [&](const Song& b) {
-                    return names_equal_ignore_ascii_case(b.name, song->name);
-                });
+            const bool names_builtin = std::any_of(
+                builtins.begin(), builtins.end(),
+                [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song->name); });
             if (names_builtin) continue;
             if (take(std::move(*song), *parsed, file)) return;
         } catch (const std::bad_alloc&) {
@@ -266,18 +265,18 @@ std::vector<LibraryEntry> scan_library(const DataFolder& data) {
     std::vector<LibraryEntry> entries = builtin_entries(builtins);
     std::optional<std::vector<KitFile>> kits;  // read once, when a song first needs one
 
-    for_each_saved_song(data, builtins, [&](Song song, const SongFile& parsed,
-                                            const platform::ListedFile& file) {
-        if (const auto wanted = song_kit_name(parsed)) {
-            if (!kits) kits = read_kit_files(data);
-            const auto kit = std::find_if(kits->begin(), kits->end(), [&](const KitFile& k) {
-                return names_equal_ignore_ascii_case(k.name, *wanted);
-            });
-            if (kit != kits->end()) apply_track_files(song.tracks, kit->tracks);
-        }
-        entries.push_back({std::move(song), file_time_label(file.modified), file.path});
-        return false;
-    });
+    for_each_saved_song(
+        data, builtins, [&](Song song, const SongFile& parsed, const platform::ListedFile& file) {
+            if (const auto wanted = song_kit_name(parsed)) {
+                if (!kits) kits = read_kit_files(data);
+                const auto kit = std::find_if(kits->begin(), kits->end(), [&](const KitFile& k) {
+                    return names_equal_ignore_ascii_case(k.name, *wanted);
+                });
+                if (kit != kits->end()) apply_track_files(song.tracks, kit->tracks);
+            }
+            entries.push_back({std::move(song), file_time_label(file.modified), file.path});
+            return false;
+        });
     return entries;
 }
 

@@ -272,8 +272,8 @@ std::optional<RegularFile> read_opened_file(const FileDescriptor& file, std::uin
     out.bytes.resize(size + 1);
     for (;;) {
         if (got == out.bytes.size())
-            out.bytes.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
+            out.bytes.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
         const std::size_t asked = out.bytes.size() - got;
         const ssize_t n = ::read(file.fd, out.bytes.data() + got, asked);
         if (n < 0 && errno == EINTR) continue;
@@ -320,8 +320,8 @@ std::vector<ListedFile> list_regular_files(const fs::path& folder,
         if (name == "." || name == ".." || !wanted(name)) continue;
         struct stat st {};
         if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        files.push_back({folder / name, static_cast<std::uint64_t>(st.st_size),
-                         filetime_of(st.st_mtim)});
+        files.push_back(
+            {folder / name, static_cast<std::uint64_t>(st.st_size), filetime_of(st.st_mtim)});
     }
     ::closedir(dir);
     return files;
@@ -337,8 +337,7 @@ void remove_stale_temporary_files(const fs::path& folder) {
     while (const struct dirent* entry = ::readdir(dir)) {
         if (!is_temporary_file_name(entry->d_name)) continue;
         struct stat st {};
-        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode))
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         const std::uint64_t written = filetime_of(st.st_mtim);
         if (written < now_ticks && now_ticks - written > STALE_TEMPORARY_FILE_AGE)

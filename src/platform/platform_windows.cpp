@@ -157,8 +157,8 @@ std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t
     out.bytes.resize(static_cast<std::size_t>(size) + 1);
     for (;;) {
         if (got == out.bytes.size())
-            out.bytes.resize(static_cast<std::size_t>(
-                std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
+            out.bytes.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
         const DWORD asked =
             static_cast<DWORD>(std::min<std::size_t>(out.bytes.size() - got, 1u << 30));
         DWORD n = 0;
@@ -187,18 +187,18 @@ std::vector<ListedFile> list_regular_files(const fs::path& folder,
         const std::wstring_view name = found.cFileName;
         if (name == L"." || name == L".." || !wanted(narrow(name))) continue;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-        ListedFile file{folder / found.cFileName,
-                        (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
-                            found.nFileSizeLow,
-                        ticks_of(found.ftLastWriteTime)};
+        ListedFile file{
+            folder / found.cFileName,
+            (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow,
+            ticks_of(found.ftLastWriteTime)};
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
             // A link: the listing describes the link; what it names counts.
             WIN32_FILE_ATTRIBUTE_DATA target{};
             if (!GetFileAttributesExW(file.path.c_str(), GetFileExInfoStandard, &target) ||
                 (target.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
                 continue;
-            file.size = (static_cast<std::uint64_t>(target.nFileSizeHigh) << 32) |
-                        target.nFileSizeLow;
+            file.size =
+                (static_cast<std::uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
             file.modified = ticks_of(target.ftLastWriteTime);
         }
         files.push_back(std::move(file));
@@ -209,8 +209,8 @@ std::vector<ListedFile> list_regular_files(const fs::path& folder,
 
 void remove_stale_temporary_files(const fs::path& folder) {
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileExW((folder / L".pulsewick-*.tmp").c_str(), FindExInfoBasic,
-                                   &found, FindExSearchNameMatch, nullptr, 0);
+    HANDLE find = FindFirstFileExW((folder / L".pulsewick-*.tmp").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return;
     FILETIME now_time{};
     GetSystemTimeAsFileTime(&now_time);
@@ -218,8 +218,8 @@ void remove_stale_temporary_files(const fs::path& folder) {
     do {
         // The pattern matches short names and looser forms too: check the exact form.
         if (!is_temporary_file_name(narrow(found.cFileName))) continue;
-        if ((found.dwFileAttributes &
-             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            0)
             continue;
         const std::uint64_t written = ticks_of(found.ftLastWriteTime);
         // A file still open for writing without sharing refuses to go: a save under way.
