@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <string>
 
@@ -155,5 +156,87 @@ void BM_ScanLibrary(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(entries);
 }
 BENCHMARK(BM_ScanLibrary)->ArgName("huge")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A data folder of `count` song files, made once per shape and removed at exit.
+// Ordinary files are the two demo songs under many names; near-limit files are
+// songs padded by an unknown key's long text to just under the read limit, the
+// costliest files a scan still lists.
+const fs::path& big_library_folder(int count, bool near_limit) {
+    static std::map<std::pair<int, bool>, fs::path> made;
+    static const struct Cleanup {
+        ~Cleanup() {
+            std::error_code ec;
+            for (const auto& [key, path] : made) fs::remove_all(path, ec);
+        }
+    } cleanup;
+    auto& root = made[{count, near_limit}];
+    if (!root.empty()) return root;
+    root = fs::temp_directory_path() / ("pulsewick-bench-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(count) + (near_limit ? "-near" : ""));
+    fs::create_directories(root / "Songs");
+    const Song songs[] = {demo_song(), second_demo_song()};
+    for (int i = 0; i < count; ++i) {
+        Song song = songs[i % 2];
+        song.name = "Song " + std::to_string(i);
+        std::string text = song_to_json(song);
+        if (near_limit) {
+            const std::string head = "{\"padding\": \"";
+            const std::string tail = "\", " + text.substr(1);
+            const std::size_t size = MAX_JSON_FILE_BYTES - 16;
+            text = head + std::string(size - head.size() - tail.size(), 'p') + tail;
+        }
+        std::ofstream(root / "Songs" / (song.name + ".json"), std::ios::binary) << text;
+    }
+    return root;
+}
+
+// heap_MB: the scan's peak; result_MB: what the list it returns holds. Their
+// difference is the scan's working memory, which must not grow with the folder.
+void BM_ScanBigLibrary(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const DataFolder data = data_folder_from_option(big_library_folder(count, state.range(1) != 0));
+    double heap = 0, held = 0;
+    std::size_t entries = 0;
+    for (auto _ : state) {
+        std::int64_t before_drop = 0;
+        heap = extra_heap_mb([&] {
+            const std::int64_t before = live_bytes.load();
+            auto list = scan_library(data);
+            before_drop = live_bytes.load() - before;
+            entries = list.size();
+        });
+        held = static_cast<double>(before_drop) / 1e6;
+    }
+    state.counters["heap_MB"] = heap;
+    state.counters["result_MB"] = held;
+    state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_ScanBigLibrary)
+    ->ArgNames({"songs", "near_limit"})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Saving a new name walks the whole library for a song of that name first; the
+// file it makes is removed again outside the timing.
+void BM_SaveIntoBigLibrary(benchmark::State& state) {
+    const DataFolder data = data_folder_from_option(big_library_folder(10000, false));
+    Song song = second_demo_song();
+    song.name = "A name no file has";
+    double heap = 0;
+    for (auto _ : state) {
+        heap = extra_heap_mb([&] { benchmark::DoNotOptimize(save_song(data, song)); });
+        state.PauseTiming();
+        fs::remove(songs_folder(data) / (song.name + ".json"));
+        state.ResumeTiming();
+    }
+    state.counters["heap_MB"] = heap;
+}
+BENCHMARK(BM_SaveIntoBigLibrary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

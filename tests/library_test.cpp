@@ -11,9 +11,11 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 #include "model/songfile.h"
 #include "test_folders.h"
@@ -318,6 +320,27 @@ TEST(SettingsTest, SaveCreatesFoldersOrFailsQuietly) {
     save_settings(s, "settings.json");
     fs::current_path(old_cwd);
     EXPECT_EQ(load_settings(tmp / "settings.json"), s);
+}
+
+// A settings text the reader would refuse is not written: a hand-edited device name
+// just within the read limit, grown by the indent, would cost every setting at the
+// next start. At the limit exactly, the file is written and reads back.
+TEST(SettingsTest, TextAboveTheReadLimitKeepsTheOldFile) {
+    TempFolder tmp;
+    const fs::path path = tmp / "settings.json";
+    const Settings old = with([](Settings& s) { s.master = 42; });
+    save_settings(old, path);
+    Settings fits = with([](Settings& s) { s.welcome_seen = true, s.device = ""; });
+    fits.device = std::string(MAX_JSON_FILE_BYTES - settings_to_json(fits).size(), 'd');
+    ASSERT_EQ(settings_to_json(fits).size(), MAX_JSON_FILE_BYTES);
+    save_settings(fits, path);
+    EXPECT_EQ(load_settings(path), fits);
+
+    save_settings(old, path);
+    Settings above = fits;
+    above.device->push_back('d');
+    save_settings(above, path);
+    EXPECT_EQ(load_settings(path), old);
 }
 
 // The Welcome dialog must not come back at every start when the settings file
@@ -732,6 +755,143 @@ TEST_F(LibraryTest, FailedSaveLeavesTheOldSong) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(songs)) left.push_back(e.path().filename());
     EXPECT_EQ(left, std::vector<std::string>{"Beat.json"});
+#endif
+}
+
+// A song whose file would be larger than the read limit would vanish from the
+// library once saved: the save is refused before anything is written. Only a long
+// name gets there, as from a compact hand-made file just within the limit.
+TEST_F(LibraryTest, SaveRefusesASongItCouldNotReadBack) {
+    auto compact = [](const std::string& name) {
+        return R"({"format":"pulsewick-song","version":2,"name":")" + name +
+               R"(","tempo":120,"swing":50,"sections":[{"type":"verse","bars":1}]})";
+    };
+    const std::size_t frame = song_to_json(*song_from_json(compact(""))).size();
+
+    // Written exactly at the limit: saved, and listed afterwards.
+    const std::string at_limit(MAX_JSON_FILE_BYTES - frame, 'n');
+    write_song("limit.json", compact(at_limit), 1000);
+    auto found = find_entry_by_name(scan_library(data), at_limit);
+    ASSERT_TRUE(found && found->path);
+    ASSERT_EQ(song_to_json(found->song).size(), MAX_JSON_FILE_BYTES);
+    EXPECT_EQ(save_song(data, found->song), std::nullopt);
+    EXPECT_EQ(read_text(songs / "limit.json"), song_to_json(found->song));
+    EXPECT_TRUE(find_entry_by_name(scan_library(data), at_limit));
+
+    // One byte above: the compact file reads, its song written back would not.
+    const std::string above(MAX_JSON_FILE_BYTES - frame + 1, 'c');
+    write_song("above.json", compact(above), 2000);
+    found = find_entry_by_name(scan_library(data), above);
+    ASSERT_TRUE(found && found->path);
+    const auto message = save_song(data, found->song);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message,
+              "The song would take 1048577 bytes in its file, more than the 1048576 bytes a "
+              "song file may hold. A shorter song name makes it fit.");
+    EXPECT_EQ(read_text(songs / "above.json"), compact(above));
+    EXPECT_TRUE(find_entry_by_name(scan_library(data), above));
+}
+
+// An empty file at the name a new song gets holds nothing: it is what a save cut
+// short by an earlier version left, and the song takes its place. Files with
+// content, folders and links keep their names.
+TEST_F(LibraryTest, EmptyFileDoesNotHoldItsName) {
+    write_song("Beat.json", "", 1000);
+    ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_to_json(song_named("Beat")));
+
+    write_song("Solo.json", "not a song", 1000);
+    write_song("Solo (2).json", "", 1000);
+    ASSERT_EQ(save_song(data, song_named("Solo")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "Solo.json"), "not a song");
+    EXPECT_EQ(read_text(songs / "Solo (2).json"), song_to_json(song_named("Solo")));
+#ifndef _WIN32
+    write_text(tmp / "empty", "");
+    fs::create_symlink(tmp / "empty", songs / "Link.json");
+    ASSERT_EQ(save_song(data, song_named("Link")), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(songs / "Link.json"));
+    EXPECT_EQ(read_text(tmp / "empty"), "");
+    EXPECT_TRUE(fs::exists(songs / "Link (2).json"));
+#endif
+}
+
+// Listing the library removes the temporary files that killed saves left, and
+// only those: the program's own name form, regular files, last written more
+// than ten minutes ago. Loading the settings does the same beside the file.
+TEST_F(LibraryTest, ListingRemovesStaleTemporaryFiles) {
+    const std::time_t now = std::time(nullptr);
+    const std::pair<std::string, std::time_t> files[] = {
+        {".pulsewick-123-4.tmp", now - 3600},   {".pulsewick-9-10.tmp", now - 11 * 60},
+        {".pulsewick-123-5.tmp", now},          {".pulsewick-123-6.tmp", now - 9 * 60},
+        {".pulsewick-12a-4.tmp", now - 3600},   {".pulsewick--4.tmp", now - 3600},
+        {".pulsewick-1.tmp", now - 3600},       {"pulsewick-1-2.tmp", now - 3600},
+        {".pulsewick-1-2.tmp.bak", now - 3600}, {"x.pulsewick-1-2.tmp", now - 3600},
+        {".Pulsewick-1-2.tmp", now - 3600},     {".pulsewick-1-2.tmpx", now - 3600},
+    };
+    for (const auto& [name, time] : files) write_song(name, "left over", time);
+    fs::create_directories(songs / ".pulsewick-1-7.tmp");
+#ifndef _WIN32
+    set_modified(songs / ".pulsewick-1-7.tmp", now - 3600);  // an old folder stays too
+#endif
+    write_song("a.json", song_text("A"), now - 3600);
+
+    EXPECT_EQ(file_names(scan_library(data)), (std::vector<std::string>{"-", "-", "a.json"}));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(songs))
+        left.push_back(utf8_of(e.path().filename()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{
+                        ".Pulsewick-1-2.tmp", ".pulsewick--4.tmp", ".pulsewick-1-2.tmp.bak",
+                        ".pulsewick-1-2.tmpx", ".pulsewick-1-7.tmp", ".pulsewick-1.tmp",
+                        ".pulsewick-123-5.tmp", ".pulsewick-123-6.tmp", ".pulsewick-12a-4.tmp",
+                        "a.json", "pulsewick-1-2.tmp", "x.pulsewick-1-2.tmp"}));
+
+    write_text(tmp / "cfg/.pulsewick-5-6.tmp", "left over");
+    set_modified(tmp / "cfg/.pulsewick-5-6.tmp", now - 3600);
+    (void)load_settings(tmp / "cfg/settings.json");
+    EXPECT_FALSE(fs::exists(tmp / "cfg/.pulsewick-5-6.tmp"));
+}
+
+// A save killed half way (here by the file size limit's signal while the song is
+// written) leaves neither an empty file at the song's name nor, once it is
+// stale, its temporary file; the next save of the name gets the plain name.
+TEST_F(LibraryTest, SaveKilledHalfWayLeavesNothingForGood) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: a file size limit (setrlimit) and its signal";
+#else
+    fs::create_directories(songs);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit none {
+            0, 0
+        };
+        ::setrlimit(RLIMIT_CORE, &none);
+        std::signal(SIGXFSZ, SIG_DFL);
+        struct rlimit small {};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        (void)save_song(data, song_named("Beat"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(songs)) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u);  // the temporary file only
+    EXPECT_TRUE(left[0].filename().string().starts_with(".pulsewick-")) << left[0];
+    EXPECT_EQ(scan_library(data).size(), builtin_count());
+    EXPECT_TRUE(fs::exists(left[0]));  // fresh: perhaps a save still under way
+    set_modified(left[0], std::time(nullptr) - 3600);
+    EXPECT_EQ(scan_library(data).size(), builtin_count());
+    EXPECT_TRUE(fs::is_empty(songs));
+
+    ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_to_json(song_named("Beat")));
 #endif
 }
 

@@ -36,6 +36,21 @@ std::string long_song(const std::string& name, std::size_t size) {
 
 }  // namespace
 
+#ifndef _WIN32
+namespace {
+// The open file descriptors of this process: a read that ran out of memory must
+// not keep its file open.
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+}  // namespace
+#endif
+
 void* operator new(std::size_t size) {
     return allocate(size);
 }
@@ -72,10 +87,41 @@ TEST(OutOfMemory, ScanLeavesTheFileOut) {
     ASSERT_EQ(scan_library(data).size(), builtin_songs().size() + 2);
 
     std::vector<LibraryEntry> entries;
+#ifndef _WIN32
+    const std::size_t descriptors = open_descriptors();
+#endif
     {
         FailLargeAllocations fail(100000);
         entries = scan_library(data);
     }
+#ifndef _WIN32
+    EXPECT_EQ(open_descriptors(), descriptors);  // the file that failed is closed
+#endif
     ASSERT_EQ(entries.size(), builtin_songs().size() + 1);
     EXPECT_EQ(entries.back().path->filename(), "small.json");
+}
+
+// Running out of memory while reading the settings file gives the defaults, as a
+// bad file does, instead of ending the program; the file stays as it is.
+TEST(OutOfMemory, SettingsReadGivesTheDefaults) {
+    TempFolder tmp;
+    Settings big;
+    big.master = 55;
+    big.device = std::string(300000, 'd');
+    save_settings(big, tmp / "settings.json");
+    ASSERT_EQ(load_settings(tmp / "settings.json").master, 55);
+    const std::string text = read_text(tmp / "settings.json");
+#ifndef _WIN32
+    const std::size_t descriptors = open_descriptors();
+#endif
+    Settings read;
+    {
+        FailLargeAllocations fail(100000);
+        read = load_settings(tmp / "settings.json");
+    }
+    EXPECT_EQ(read, Settings{});
+    EXPECT_EQ(read_text(tmp / "settings.json"), text);
+#ifndef _WIN32
+    EXPECT_EQ(open_descriptors(), descriptors);
+#endif
 }

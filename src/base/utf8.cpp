@@ -1,5 +1,8 @@
 #include "base/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 char32_t next_code_point(std::string_view s, std::size_t& pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char b0 = byte(pos);
@@ -53,6 +56,7 @@ std::u32string decode_utf8(std::string_view text) {
 }
 
 std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
+    if (static_cast<unsigned char>(s[pos]) < 0x80) return 1;  // the common case, cheaply
     std::size_t end = pos;
     const char32_t c = next_code_point(s, end);
     // A decoded U+FFFD is well-formed only when the text holds its three bytes.
@@ -62,6 +66,19 @@ std::size_t valid_sequence_length(std::string_view s, std::size_t pos) {
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        // ASCII, the bulk of every file, eight bytes at a time and without a call.
+        std::uint64_t eight = 0;
+        if (pos + 8 <= text.size()) {
+            std::memcpy(&eight, text.data() + pos, 8);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                pos += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         const std::size_t n = valid_sequence_length(text, pos);
         if (n == 0) return false;
         pos += n;

@@ -25,8 +25,13 @@ Result<KitFile> kit_file_from_json(std::string_view text) {
 
 std::optional<std::string> song_kit_name(std::string_view song_text) {
     auto file = song_file_from_json(song_text);
-    if (!file || file->tracks || !file->kit || file->kit->empty()) return std::nullopt;
-    return std::move(*file->kit);
+    if (!file) return std::nullopt;
+    return song_kit_name(*file);
+}
+
+std::optional<std::string> song_kit_name(const SongFile& file) {
+    if (file.tracks || !file.kit || file.kit->empty()) return std::nullopt;
+    return *file.kit;
 }
 
 std::optional<std::string> apply_kit_file(Song& song, std::string_view kit_text) {

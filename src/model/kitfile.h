@@ -32,6 +32,9 @@ KitFile kit_file_from_value(const strict_json::Value& v);
 // "tracks" of its own (even {}), or when "kit" is absent, null or empty.
 std::optional<std::string> song_kit_name(std::string_view song_text);
 
+// The same for a song file already parsed.
+std::optional<std::string> song_kit_name(const SongFile& file);
+
 // Applies a kit file's tracks to the song and gives the kit's name; none, with
 // the song untouched, when the text is not a kit file.
 std::optional<std::string> apply_kit_file(Song& song, std::string_view kit_text);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "base/text_fill.h"
 #include "base/utf8.h"
 #include "model/kitfile.h"
 #include "model/songfile.h"
@@ -29,10 +30,87 @@ std::string file_error(const fs::path& path, int code) {
 
 // A JSON file name: the part after the last dot is "json" in any case, and that
 // dot is not the first character.
-bool has_json_extension(const std::string& name) {
+bool has_json_extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
-    return names_equal_ignore_ascii_case(std::string_view(name).substr(dot + 1), "json");
+    return names_equal_ignore_ascii_case(name.substr(dot + 1), "json");
+}
+
+// The library order: newest first, equal times by path, component by component, bytewise.
+template <class File>
+bool comes_first(const File& a, const File& b) {
+    if (a.modified != b.modified) return a.modified > b.modified;
+    return a.path.compare(b.path) < 0;
+}
+
+// The JSON files of a folder that are small enough to read, in the library order,
+// not yet read: a folder of any size costs one entry per file until each is read.
+std::vector<platform::ListedFile> listed_json_files(const fs::path& folder) {
+    auto files = platform::list_regular_files(folder, has_json_extension);
+    std::erase_if(files, [](const auto& f) { return f.size > MAX_JSON_FILE_BYTES; });
+    std::sort(files.begin(), files.end(), comes_first<platform::ListedFile>);
+    return files;
+}
+
+// The whole text of a listed file; none when it cannot be read, is too large by
+// now or is not UTF-8. Running out of memory costs this one file, not the program.
+std::optional<std::string> read_json_text(const platform::ListedFile& file) {
+    try {
+        auto read = platform::read_listed_file(file, MAX_JSON_FILE_BYTES);
+        if (!read || !is_valid_utf8(read->bytes)) return std::nullopt;
+        return std::move(read->bytes);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+// The kit files of the kits folder that read as kits, in the library order: each
+// is parsed once per scan, however many songs ask for a kit.
+std::vector<KitFile> read_kit_files(const DataFolder& data) {
+    std::vector<KitFile> kits;
+    for (const auto& file : listed_json_files(kits_folder(data))) {
+        try {
+            const auto text = read_json_text(file);
+            if (!text) continue;
+            auto kit = kit_file_from_json(*text);
+            if (kit && kit->format == KIT_FORMAT) kits.push_back(std::move(*kit));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    return kits;
+}
+
+// Reads the song files of the songs folder one at a time in the library order
+// and hands each song that reads (not named like a built-in song) to
+// `take(song, parsed file, listed file)`, which returns true to stop. A text is
+// dropped as soon as it is parsed, so the walk holds one file at a time. First
+// removes the temporary files that killed saves left in the folder.
+template <class Take>
+void for_each_saved_song(const DataFolder& data, std::span<const Song> builtins, Take&& take) {
+    const fs::path folder = songs_folder(data);
+    platform::remove_stale_temporary_files(folder);
+    for (const auto& file : listed_json_files(folder)) {
+        // Running out of memory on one file (the readers report it as an error)
+        // leaves that file out instead of ending the program.
+        try {
+            auto parsed = [&]() -> std::optional<SongFile> {
+                const auto text = read_json_text(file);
+                if (!text) return std::nullopt;
+                auto read = song_file_from_json(*text);
+                if (!read) return std::nullopt;
+                return std::move(*read);
+            }();
+            if (!parsed) continue;
+            auto song = song_from_file(*parsed);
+            if (!song) continue;
+            const bool names_builtin = std::any_of(
+                builtins.begin(), builtins.end(),
+                [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song->name); });
+            if (names_builtin) continue;
+            if (take(std::move(*song), *parsed, file)) return;
+        } catch (const std::bad_alloc&) {
+        }
+    }
 }
 
 }  // namespace
@@ -109,10 +187,18 @@ Result<Settings> settings_from_json(std::string_view text) {
 }
 
 Settings load_settings(const fs::path& path) {
-    const auto file = platform::read_regular_file(path, MAX_JSON_FILE_BYTES);
-    if (!file || !is_valid_utf8(file->bytes)) return Settings{};
-    auto read = settings_from_json(file->bytes);
-    return read ? *read : Settings{};
+    // Clears what saves killed half way left beside the file, as the songs folder's listing does.
+    const fs::path folder = path.parent_path();
+    platform::remove_stale_temporary_files(folder.empty() ? fs::path(".") : folder);
+    // Running out of memory while reading gives the defaults, as a bad file does.
+    try {
+        const auto file = platform::read_regular_file(path, MAX_JSON_FILE_BYTES);
+        if (!file || !is_valid_utf8(file->bytes)) return Settings{};
+        auto read = settings_from_json(file->bytes);
+        return read ? std::move(*read) : Settings{};
+    } catch (const std::bad_alloc&) {
+        return Settings{};
+    }
 }
 
 std::string settings_to_json(const Settings& s) {
@@ -130,44 +216,36 @@ std::string settings_to_json(const Settings& s) {
 }
 
 void save_settings(const Settings& settings, const fs::path& path) {
+    const std::string text = settings_to_json(settings);
+    // A text the reader would refuse (a hand-edited device name near the limit, grown
+    // by the indent) would cost every setting at the next start: the old file stays.
+    if (text.size() > MAX_JSON_FILE_BYTES) return;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     // In place when the folder refuses the temporary file: otherwise a writable
     // settings file in a read-only folder would never change (the Welcome dialog
     // would come back at every start).
-    (void)platform::write_file_atomically(path, settings_to_json(settings),
-                                          platform::WriteMode::ReplaceInPlaceIfNeeded);
+    (void)platform::write_file_atomically(path, text, platform::WriteMode::ReplaceInPlaceIfNeeded);
 }
 
 // ---- Songs library ----------------------------------------------------------------------
 
 std::vector<JsonFile> sort_json_files(std::vector<JsonFile> files) {
-    std::sort(files.begin(), files.end(), [](const JsonFile& a, const JsonFile& b) {
-        if (a.modified != b.modified) return a.modified > b.modified;
-        return a.path.compare(b.path) < 0;
-    });
+    std::sort(files.begin(), files.end(), comes_first<JsonFile>);
     return files;
 }
 
 std::vector<JsonFile> list_json_files(const fs::path& folder) {
     std::vector<JsonFile> files;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const fs::path& path = it->path();
-        if (!has_json_extension(platform::display_path(path.filename()))) continue;
-        // Only regular files are read: a FIFO, device or folder named x.json is passed
-        // over, and so is a file too large to be a song or kit, without being read.
-        // Running out of memory costs this one file, not the program.
+    for (auto& file : listed_json_files(folder)) {
+        auto text = read_json_text(file);
+        if (!text) continue;
         try {
-            auto file = platform::read_regular_file(path, MAX_JSON_FILE_BYTES);
-            if (!file || !is_valid_utf8(file->bytes)) continue;
-            files.push_back({path, file->modified, std::move(file->bytes)});
+            files.push_back({std::move(file.path), file.modified, std::move(*text)});
         } catch (const std::bad_alloc&) {
-            continue;
         }
     }
-    return sort_json_files(std::move(files));
+    return files;  // in the library order already
 }
 
 std::vector<LibraryEntry> builtin_entries(std::span<const Song> songs) {
@@ -192,40 +270,20 @@ std::string file_time_label(std::uint64_t modified) {
 std::vector<LibraryEntry> scan_library(const DataFolder& data) {
     const std::vector<Song> builtins = builtin_songs();
     std::vector<LibraryEntry> entries = builtin_entries(builtins);
-    std::optional<std::vector<std::string>> kit_texts;  // listed once, when a song first needs it
+    std::optional<std::vector<KitFile>> kits;  // read once, when a song first needs one
 
-    for (JsonFile& file : list_json_files(songs_folder(data))) {
-        // Running out of memory on one file (the readers report it as an error)
-        // leaves that file out instead of ending the program.
-        try {
-            auto read = song_from_json(file.text);
-            if (!read) continue;
-            Song song = std::move(*read);
-            const bool names_builtin = std::any_of(
-                builtins.begin(), builtins.end(),
-                [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song.name); });
-            if (names_builtin) continue;
-
-            if (const auto kit = song_kit_name(file.text)) {
-                if (!kit_texts) {
-                    kit_texts.emplace();
-                    for (JsonFile& kit_file : list_json_files(kits_folder(data)))
-                        kit_texts->push_back(std::move(kit_file.text));
-                }
-                for (const std::string& kit_text : *kit_texts) {
-                    Song completed = song;
-                    const auto kit_name = apply_kit_file(completed, kit_text);
-                    if (kit_name && names_equal_ignore_ascii_case(*kit_name, *kit)) {
-                        song = std::move(completed);
-                        break;
-                    }
-                }
+    for_each_saved_song(
+        data, builtins, [&](Song song, const SongFile& parsed, const platform::ListedFile& file) {
+            if (const auto wanted = song_kit_name(parsed)) {
+                if (!kits) kits = read_kit_files(data);
+                const auto kit = std::find_if(kits->begin(), kits->end(), [&](const KitFile& k) {
+                    return names_equal_ignore_ascii_case(k.name, *wanted);
+                });
+                if (kit != kits->end()) apply_track_files(song.tracks, kit->tracks);
             }
-            entries.push_back(
-                {std::move(song), file_time_label(file.modified), std::move(file.path)});
-        } catch (const std::bad_alloc&) {
-        }
-    }
+            entries.push_back({std::move(song), file_time_label(file.modified), file.path});
+            return false;
+        });
     return entries;
 }
 
@@ -262,14 +320,55 @@ fs::path join_file_name(const fs::path& folder, std::string name) {
     return folder / fs::path(std::u8string(name.begin(), name.end()));
 }
 
+namespace {
+
+// The file of the first saved song in the library order whose name equals the
+// name ignoring ASCII case; none when there is none, or when a built-in song has
+// the name (it comes first in the library). Stops at the first match and holds
+// one file at a time: the song just saved is usually the newest file.
+std::optional<fs::path> saved_song_file(const DataFolder& data, std::string_view name) {
+    const std::vector<Song> builtins = builtin_songs();
+    for (const Song& b : builtins)
+        if (names_equal_ignore_ascii_case(b.name, name)) return std::nullopt;
+    std::optional<fs::path> found;
+    for_each_saved_song(data, builtins,
+                        [&](const Song& song, const SongFile&, const platform::ListedFile& file) {
+                            if (!names_equal_ignore_ascii_case(song.name, name)) return false;
+                            found = file.path;
+                            return true;
+                        });
+    return found;
+}
+
+// An empty regular file (not a link) at a name a new song would get: what an
+// interrupted save of an earlier version left while it held the name. It holds
+// nothing, so a new song may take its place.
+bool is_empty_placeholder(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (ec || !fs::is_regular_file(status)) return false;
+    const auto size = fs::file_size(path, ec);
+    return !ec && size == 0;
+}
+
+}  // namespace
+
 std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
     const std::string text = song_to_json(song);
-    const auto listed = find_entry_by_name(scan_library(data), song.name);
+    // A file above the read limit would vanish from the library: refuse it before
+    // anything is written. Only a very long song name (read from a hand-made file)
+    // can get there; the largest song otherwise takes 15 KB.
+    if (text.size() > MAX_JSON_FILE_BYTES)
+        return fill_text(
+            "The song would take {} bytes in its file, more than the {} bytes a song file may "
+            "hold. A shorter song name makes it fit.",
+            text.size(), MAX_JSON_FILE_BYTES);
+    const auto listed = saved_song_file(data, song.name);
     const fs::path folder = songs_folder(data);
 
-    if (listed && listed->path) {
+    if (listed) {
         // A saved song of this name: overwrite its file under its present name.
-        const fs::path& target = *listed->path;
+        const fs::path& target = *listed;
         std::error_code ec;
         if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
         if (ec) return file_error(target.parent_path(), ec.value());
@@ -287,7 +386,8 @@ std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
     };
     auto taken = [](const fs::path& path) {
         std::error_code ec;
-        return fs::exists(fs::status(path, ec));  // a failed query counts as free
+        // A failed query counts as free; an empty placeholder does not hold its name.
+        return fs::exists(fs::status(path, ec)) && !is_empty_placeholder(path);
     };
     unsigned n = 1;
     while (taken(candidate(n))) ++n;
@@ -297,6 +397,7 @@ std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
     if (ec) return file_error(folder, ec.value());
     for (;; ++n) {
         const fs::path target = candidate(n);
+        if (is_empty_placeholder(target)) (void)platform::remove_file(target);
         const int error =
             platform::write_file_atomically(target, text, platform::WriteMode::CreateNew);
         if (error == 0) return std::nullopt;

@@ -56,7 +56,8 @@ std::filesystem::path kits_folder(const DataFolder& data);
 // The label of the songs folder for the interface ("Documents/Pulsewick/Songs").
 std::string songs_folder_label(const DataFolder& data);
 
-// Reads the settings file; defaults for a missing, unreadable or invalid file.
+// Reads the settings file; defaults for a missing, unreadable or invalid file,
+// and when memory runs out. Removes stale temporary files of killed saves beside it.
 Settings load_settings(const std::filesystem::path& path);
 
 // Reads a settings text strictly (the song file's rules); nothing of an
@@ -68,7 +69,8 @@ std::string settings_to_json(const Settings& settings);
 
 // Writes the whole settings file atomically, creating its folder; in place when
 // the folder refuses the temporary file but the file is writable. Failures are
-// ignored (a read-only location keeps the old file).
+// ignored (a read-only location keeps the old file); a text above
+// MAX_JSON_FILE_BYTES, which the reader would refuse, is not written either.
 void save_settings(const Settings& settings, const std::filesystem::path& path);
 
 // ---- Songs library ------------------------------------------------------------
@@ -95,11 +97,15 @@ struct LibraryEntry {
 };
 
 // The built-in songs, then every readable song file of the songs folder,
-// newest first. Never fails.
+// newest first. Never fails. The files are read, parsed and dropped one at a
+// time (the kit files once per call, when a song first names a kit), so a
+// folder of any size costs the list and one file. Removes the temporary files
+// that killed saves left in the songs folder (platform::remove_stale_temporary_files).
 std::vector<LibraryEntry> scan_library(const DataFolder& data);
 
 // The regular files named *.json (any case) of a folder that are valid UTF-8,
-// in the library order. A missing or unreadable folder gives an empty list.
+// in the library order, each held whole. A missing or unreadable folder gives
+// an empty list.
 std::vector<JsonFile> list_json_files(const std::filesystem::path& folder);
 
 // Newest first; equal times by path, component by component, bytewise.
@@ -117,8 +123,11 @@ std::string file_time_label(std::uint64_t modified);
 // ---- Saving and deleting -------------------------------------------------------
 
 // Saves the song under its own name: over the file of the listed song of that
-// name (ignoring ASCII case), else into a new file named after the song.
-// Returns none on success, else the message for the user.
+// name (ignoring ASCII case), else into a new file named after the song; an
+// empty file at that name (left by an interrupted save) does not hold it. A song
+// whose file would exceed MAX_JSON_FILE_BYTES is refused before anything is
+// written, as the library could not read it back. Returns none on success, else
+// the message for the user.
 std::optional<std::string> save_song(const DataFolder& data, const Song& song);
 
 // The file name stem a new file of this song name gets: trimmed, cleaned, no

@@ -184,6 +184,12 @@ std::array<StepValue, STEP_COUNT> steps_from_pattern(std::string_view pattern) {
     std::array<StepValue, STEP_COUNT> row{};
     std::size_t i = 0;
     for (std::size_t step = 0; step < STEP_COUNT && i < pattern.size(); ++step) {
+        const auto c = static_cast<unsigned char>(pattern[i]);
+        if (c < 0x80) {  // the usual pattern: no decoding
+            row[step] = step_from_char(c);
+            ++i;
+            continue;
+        }
         const std::size_t n = valid_sequence_length(pattern, i);
         if (n <= 1) row[step] = step_from_char(static_cast<unsigned char>(pattern[i]));
         i += n == 0 ? 1 : n;

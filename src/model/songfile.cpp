@@ -143,8 +143,9 @@ SongFile song_file_from_value(const sj::Value& v) {
     if (f[5]) file.kit = sj::as_optional_string(*f[5]);
     if (f[6] && f[6]->kind != sj::Kind::Null)
         file.tracks = sj::read_map<TrackFile>(*f[6], track_file_from_value);
-    for (const sj::Value& s : sj::as_array(*f[7]))
-        file.sections.push_back(section_file_from_value(s));
+    const auto& sections = sj::as_array(*f[7]);
+    file.sections.reserve(sections.size());
+    for (const sj::Value& s : sections) file.sections.push_back(section_file_from_value(s));
     return file;
 }
 
@@ -183,10 +184,14 @@ Result<SongFile> song_file_from_json(std::string_view text) {
 Result<Song> song_from_json(std::string_view text) {
     auto parsed = song_file_from_json(text);
     if (!parsed) return Result<Song>::failure(parsed.error());
-    const SongFile& file = *parsed;
+    return song_from_file(*parsed);
+}
+
+Result<Song> song_from_file(const SongFile& file) {
     if (file.format != SONG_FORMAT) return Result<Song>::failure(std::string(NOT_A_SONG_MESSAGE));
 
     Song song;
+    song.sections.reserve(std::min(file.sections.size(), MAX_SECTIONS));
     const std::size_t taken = std::min(file.sections.size(), MAX_SECTIONS);
     for (std::size_t i = 0; i < taken; ++i) {
         const SectionFile& sf = file.sections[i];

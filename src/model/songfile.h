@@ -66,8 +66,12 @@ extern const strict_json::Shape SONG_FILE_SHAPE;
 // What parsing keeps of a "tracks" map: the TrackFile entries under track ids.
 extern const strict_json::Shape TRACK_FILES_SHAPE;
 
-// Reads a song file text into a Song, or gives the error text.
+// Reads a song file text into a Song, or gives the error text:
+// song_from_file of song_file_from_json.
 Result<Song> song_from_json(std::string_view text);
+
+// The Song of a parsed song file, or the error text (format, section types, no sections).
+Result<Song> song_from_file(const SongFile& file);
 
 // Reads one TrackFile record (object or array form); throws strict_json::Error.
 TrackFile track_file_from_value(const strict_json::Value& v);

@@ -1,6 +1,7 @@
 #include "model/strict_json.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/utf8.h"
 
@@ -26,6 +27,17 @@ Error long_record_array_error(std::size_t items, std::size_t fields, Position wh
                      std::to_string(fields) + " fields",
                  where);
 }
+
+// Room made at once for the kept entries of a map or list: the usual "steps" fit,
+// and the block stays small enough for the allocator's fast path.
+constexpr std::size_t MAP_ROOM = 6;
+
+// The bytes a string takes as they stand: ASCII but for controls, '"' and '\\'.
+constexpr auto PLAIN_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+    return plain;
+}();
 
 // How the parser keeps a value.
 enum class Keep : std::uint8_t {
@@ -208,6 +220,7 @@ class Parser {
             return;
         }
         m.value = parse_value(depth, keep_for(field->shape), field->shape);
+        if (v.members.empty()) v.members.reserve(fields.size());  // no moves as it fills
         v.members.push_back(std::move(m));
     }
 
@@ -233,6 +246,7 @@ class Parser {
         if (same != v.members.end()) {
             *same = std::move(m);
         } else {
+            if (v.members.empty()) v.members.reserve(MAP_ROOM);
             v.members.push_back(std::move(m));
         }
     }
@@ -255,6 +269,7 @@ class Parser {
                 // A record's values in field order; more than its fields is an error.
                 const std::span<const Field> fields = shape->fields;
                 if (count < fields.size()) {
+                    if (v.items.empty()) v.items.reserve(fields.size());
                     v.items.push_back(
                         parse_value(depth, keep_for(fields[count].shape), fields[count].shape));
                 } else {
@@ -295,6 +310,7 @@ class Parser {
         }
         Value item = parse_value(depth, keep_for(shape.entry), shape.entry);
         if (index < shape.kept) {
+            if (v.items.empty()) v.items.reserve(std::min(shape.kept, MAP_ROOM));
             v.items.push_back(std::move(item));
             return;
         }
@@ -371,8 +387,11 @@ class Parser {
                 continue;
             }
             if (c < 0x80) {
-                if (out) *out += static_cast<char>(c);
-                ++i_;
+                // A run of plain ASCII goes in at once.
+                const std::size_t start = i_;
+                while (++i_ < s_.size() && PLAIN_BYTES[static_cast<unsigned char>(s_[i_])]) {
+                }
+                if (out) out->append(s_.substr(start, i_ - start));
                 continue;
             }
             const std::size_t n = valid_sequence_length(s_, i_);
@@ -465,11 +484,12 @@ std::string_view kind_name(Kind k) {
 
 std::uint64_t as_uint(const Value& v, std::uint64_t max) {
     throw_fault(v);
-    const std::string expected = "an integer from 0 to " + std::to_string(max);
-    if (v.kind != Kind::Number) type_error(v, expected);
+    // The message is made only for an error: this runs for every number of every file.
+    auto expected = [max] { return "an integer from 0 to " + std::to_string(max); };
+    if (v.kind != Kind::Number) type_error(v, expected());
     const bool plain =
         std::all_of(v.text.begin(), v.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!plain) throw Error("expected " + expected + ", found " + v.text, v.where);
+    if (!plain) throw Error("expected " + expected() + ", found " + v.text, v.where);
     std::uint64_t n = 0;
     for (char c : v.text) {
         const auto d = static_cast<std::uint64_t>(c - '0');

@@ -82,6 +82,27 @@ struct RegularFile {
 std::optional<RegularFile> read_regular_file(const std::filesystem::path& path,
                                              std::uint64_t max_bytes = UINT64_MAX);
 
+// One regular file of a folder listing.
+struct ListedFile {
+    std::filesystem::path path;  // the folder joined with the name
+    std::uint64_t size = 0;
+    std::uint64_t modified = 0;  // last-write time in Windows units
+};
+
+// The regular files of a folder (a link counts as what it names) whose names,
+// as UTF-8, pass `wanted`, in no particular order. Entries that cannot be
+// examined are left out; a folder that cannot be listed gives an empty list.
+// Nothing is opened: one listing of the folder and one status query per wanted
+// name (none on Windows, where the listing holds the sizes and times).
+std::vector<ListedFile> list_regular_files(const std::filesystem::path& folder,
+                                           bool (*wanted)(std::string_view name));
+
+// Reads a file that list_regular_files gave, as read_regular_file does, without
+// a second status query before opening it: the listing made that one, and the
+// kind is checked again once the file is open.
+std::optional<RegularFile> read_listed_file(const ListedFile& file,
+                                            std::uint64_t max_bytes = UINT64_MAX);
+
 // How write_file_atomically treats an existing file at the path.
 enum class WriteMode {
     Replace,    // replace its content (a read-only file refuses, as to a plain write)
@@ -97,14 +118,42 @@ enum class WriteMode {
 int file_exists_error();
 
 // Writes the bytes to the path so that a reader sees either the old content or
-// the whole new one: a temporary file in the same folder (whose name does not
-// end in ".json") is written, flushed to disk and renamed over the path. A
-// crash or a full disk never leaves the path half written. Returns 0 or the
-// system's error code; on failure the old file is unchanged and no temporary
-// file is left. WriteMode::ReplaceInPlaceIfNeeded gives up the first promise
-// only where the temporary file cannot be made.
+// the whole new one: a temporary file in the same folder (named as
+// is_temporary_file_name says) is written, flushed to disk and renamed over the
+// path; under WriteMode::CreateNew it is renamed only where nothing is, so no
+// empty file ever holds the name meanwhile. A crash or a full disk never leaves
+// the path half written. Returns 0 or the system's error code; on failure the
+// old file is unchanged and no temporary file is left (a killed process leaves
+// its temporary file, which remove_stale_temporary_files clears later).
+// WriteMode::ReplaceInPlaceIfNeeded gives up the first promise only where the
+// temporary file cannot be made.
 int write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                           WriteMode mode);
+
+// The temporary files of write_file_atomically: ".pulsewick-{process id}-{count}.tmp",
+// both numbers in decimal digits.
+inline bool is_temporary_file_name(std::string_view name) {
+    constexpr std::string_view HEAD = ".pulsewick-", TAIL = ".tmp";
+    if (!name.starts_with(HEAD) || !name.ends_with(TAIL)) return false;
+    name = name.substr(HEAD.size(), name.size() - HEAD.size() - TAIL.size());
+    const auto dash = name.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(name.substr(0, dash)) &&
+           digits(name.substr(dash + 1));
+}
+
+// A temporary file last written longer ago than this (ten minutes, in Windows
+// units) is taken as left by a killed process: a write under way, even of a
+// large file to a slow disk, touches its file far more often.
+inline constexpr std::uint64_t STALE_TEMPORARY_FILE_AGE = 10ULL * 60 * 10'000'000;
+
+// Removes from the folder the temporary files of write_file_atomically that a
+// killed process left: regular files (never a link or folder) with exactly that
+// name form, last written more than STALE_TEMPORARY_FILE_AGE ago. Nothing else
+// is touched; failures are ignored.
+void remove_stale_temporary_files(const std::filesystem::path& folder);
 
 // Removes a file for good. Returns 0 or the system's error code (a missing
 // file is an error).

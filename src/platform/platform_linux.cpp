@@ -2,6 +2,7 @@
 // xdg-open. Built everywhere but Windows.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <spawn.h>
@@ -244,36 +245,106 @@ std::string local_time_label(std::uint64_t filetime) {
     return text;
 }
 
+namespace {
+
+// Closes a file descriptor on every way out, an exception included.
+struct FileDescriptor {
+    int fd = -1;
+    explicit FileDescriptor(int f) : fd(f) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads an opened file whole when it is a regular file within the limit.
+std::optional<RegularFile> read_opened_file(const FileDescriptor& file, std::uint64_t max_bytes) {
+    struct stat st {};
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) > max_bytes)
+        return std::nullopt;
+    RegularFile out;
+    out.modified = filetime_of(st.st_mtim);
+    // Read straight into a buffer of the file's size and one byte more, which shows
+    // a file that grew meanwhile; one that grew past the limit is refused too.
+    const auto size = static_cast<std::size_t>(st.st_size);
+    std::size_t got = 0;
+    out.bytes.resize(size + 1);
+    for (;;) {
+        if (got == out.bytes.size())
+            out.bytes.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
+        const std::size_t asked = out.bytes.size() - got;
+        const ssize_t n = ::read(file.fd, out.bytes.data() + got, asked);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got > max_bytes) return std::nullopt;
+        // All the bytes the file held when it was opened, and no more offered: done,
+        // without one more read to meet the end.
+        if (got == size && static_cast<std::size_t>(n) < asked) break;
+    }
+    out.bytes.resize(got);
+    return out;
+}
+
+}  // namespace
+
 std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
     // Check the kind before opening: opening a FIFO or a device could block or
     // have side effects. O_NONBLOCK covers a swap between the check and the open.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    RegularFile file;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_size) <= max_bytes;
-    if (ok) {
-        file.modified = filetime_of(st.st_mtim);
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) ok = false;
-            if (n <= 0) break;
-            // A file that grew past the limit while being read is refused too.
-            if (file.bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
-                ok = false;
-                break;
-            }
-            file.bytes.append(buffer, static_cast<std::size_t>(n));
-        }
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    return read_opened_file(file, max_bytes);
+}
+
+std::optional<RegularFile> read_listed_file(const ListedFile& listed, std::uint64_t max_bytes) {
+    if (listed.size > max_bytes) return std::nullopt;
+    const FileDescriptor file(
+        ::open(listed.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    return read_opened_file(file, max_bytes);
+}
+
+std::vector<ListedFile> list_regular_files(const fs::path& folder,
+                                           bool (*wanted)(std::string_view name)) {
+    std::vector<ListedFile> files;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return files;
+    // The status query goes through the open folder: no path to resolve each time.
+    const int dir_fd = ::dirfd(dir);
+    while (const struct dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !wanted(name)) continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        files.push_back(
+            {folder / name, static_cast<std::uint64_t>(st.st_size), filetime_of(st.st_mtim)});
     }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return file;
+    ::closedir(dir);
+    return files;
+}
+
+void remove_stale_temporary_files(const fs::path& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::uint64_t now_ticks = filetime_of(now);
+    const int dir_fd = ::dirfd(dir);
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (!is_temporary_file_name(entry->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const std::uint64_t written = filetime_of(st.st_mtim);
+        if (written < now_ticks && now_ticks - written > STALE_TEMPORARY_FILE_AGE)
+            (void)::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 int file_exists_error() {
@@ -302,6 +373,22 @@ int write_in_place(const fs::path& path, std::string_view bytes) {
     return error;
 }
 
+// Renames `from` to `to` only when nothing is at `to`; EEXIST otherwise.
+int rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return last_error();
+    // A file system without the exclusive rename: a hard link claims the name as
+    // exclusively; where there are no hard links either, check, then rename.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();
+}
+
 }  // namespace
 
 int write_file_atomically(const fs::path& requested, std::string_view bytes, WriteMode mode) {
@@ -309,11 +396,9 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
     struct stat old {};
     bool has_old = false;
     if (mode == WriteMode::CreateNew) {
-        // Reserve the name: a file that appeared since the caller looked makes
-        // this fail instead of being overwritten.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return last_error();
-        ::close(fd);
+        // Taken already (a dangling link too): fail before writing anything. The
+        // rename at the end checks again, exclusively.
+        if (::lstat(path.c_str(), &old) == 0) return EEXIST;
     } else if (::lstat(path.c_str(), &old) == 0) {
         if (S_ISLNK(old.st_mode)) {
             // Replace the file that the link names, not the link itself.
@@ -328,11 +413,6 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
         if (has_old && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
             return last_error();
     }
-    auto give_up = [&](int error) {
-        if (mode == WriteMode::CreateNew) ::unlink(path.c_str());
-        return error;
-    };
-
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     static std::atomic<unsigned> counter = 0;
@@ -354,17 +434,23 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
         if (mode == WriteMode::ReplaceInPlaceIfNeeded && has_old) {
             return write_in_place(path, bytes) == 0 ? 0 : temp_error;
         }
-        return give_up(temp_error);
+        return temp_error;
     }
     if (has_old) (void)::fchmod(fd, old.st_mode & 07777);
 
     int error = 0;
     if (!write_all(fd, bytes) || ::fsync(fd) != 0) error = last_error();
     if (::close(fd) != 0 && error == 0) error = last_error();
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = last_error();
+    if (error == 0) {
+        if (mode == WriteMode::CreateNew) {
+            error = rename_without_replacing(temp, path);
+        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+            error = last_error();
+        }
+    }
     if (error != 0) {
         ::unlink(temp.c_str());
-        return give_up(error);
+        return error;
     }
     // Make the rename itself durable; a failure here loses nothing already written.
     int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -119,31 +119,114 @@ std::string local_time_label(std::uint64_t filetime) {
     return text;
 }
 
-std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-    RegularFile out;
-    BY_HANDLE_FILE_INFORMATION info{};
-    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    if (ok) {
-        out.modified = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                       info.ftLastWriteTime.dwLowDateTime;
-        const std::uint64_t size =
-            (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-        ok = size <= max_bytes;  // a larger file is not read at all
-        char buffer[65536];
-        DWORD n = 0;
-        while (ok && (ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0) {
-            // A file that grew past the limit while being read is refused too.
-            ok = out.bytes.size() + n <= max_bytes;
-            if (ok) out.bytes.append(buffer, n);
-        }
+namespace {
+
+// Closes a handle on every way out, an exception included.
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    explicit Handle(HANDLE handle) : h(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
-    CloseHandle(file);
-    if (!ok) return std::nullopt;
+};
+
+std::uint64_t ticks_of(const FILETIME& t) {
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+    const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return std::nullopt;
+    RegularFile out;
+    out.modified = ticks_of(info.ftLastWriteTime);
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > max_bytes) return std::nullopt;  // a larger file is not read at all
+    // Read straight into a buffer of the file's size and one byte more, which shows a
+    // file that grew meanwhile; one that grew past the limit is refused too.
+    std::size_t got = 0;
+    out.bytes.resize(static_cast<std::size_t>(size) + 1);
+    for (;;) {
+        if (got == out.bytes.size())
+            out.bytes.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
+        const DWORD asked =
+            static_cast<DWORD>(std::min<std::size_t>(out.bytes.size() - got, 1u << 30));
+        DWORD n = 0;
+        if (!ReadFile(file.h, out.bytes.data() + got, asked, &n, nullptr)) return std::nullopt;
+        if (n == 0) break;
+        got += n;
+        if (got > max_bytes) return std::nullopt;
+    }
+    out.bytes.resize(got);
     return out;
+}
+
+std::optional<RegularFile> read_listed_file(const ListedFile& file, std::uint64_t max_bytes) {
+    if (file.size > max_bytes) return std::nullopt;
+    return read_regular_file(file.path, max_bytes);
+}
+
+std::vector<ListedFile> list_regular_files(const fs::path& folder,
+                                           bool (*wanted)(std::string_view name)) {
+    std::vector<ListedFile> files;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileExW((folder / L"*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name == L"." || name == L".." || !wanted(narrow(name))) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        ListedFile file{
+            folder / found.cFileName,
+            (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow,
+            ticks_of(found.ftLastWriteTime)};
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            // A link: the listing describes the link; what it names counts.
+            WIN32_FILE_ATTRIBUTE_DATA target{};
+            if (!GetFileAttributesExW(file.path.c_str(), GetFileExInfoStandard, &target) ||
+                (target.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                continue;
+            file.size =
+                (static_cast<std::uint64_t>(target.nFileSizeHigh) << 32) | target.nFileSizeLow;
+            file.modified = ticks_of(target.ftLastWriteTime);
+        }
+        files.push_back(std::move(file));
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return files;
+}
+
+void remove_stale_temporary_files(const fs::path& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileExW((folder / L".pulsewick-*.tmp").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return;
+    FILETIME now_time{};
+    GetSystemTimeAsFileTime(&now_time);
+    const std::uint64_t now = ticks_of(now_time);
+    do {
+        // The pattern matches short names and looser forms too: check the exact form.
+        if (!is_temporary_file_name(narrow(found.cFileName))) continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            0)
+            continue;
+        const std::uint64_t written = ticks_of(found.ftLastWriteTime);
+        // A file still open for writing without sharing refuses to go: a save under way.
+        if (written < now && now - written > STALE_TEMPORARY_FILE_AGE)
+            DeleteFileW((folder / found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
 }
 
 int file_exists_error() {
@@ -189,16 +272,10 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
             (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             return ERROR_ACCESS_DENIED;
     }
-    if (mode == WriteMode::CreateNew) {
-        HANDLE reserved = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (reserved == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-        CloseHandle(reserved);
-    }
-    auto give_up = [&](DWORD error) {
-        if (mode == WriteMode::CreateNew) DeleteFileW(path.c_str());
-        return static_cast<int>(error);
-    };
+    // Taken already: fail before writing anything. The move at the end, which never
+    // replaces under this mode, checks again.
+    if (mode == WriteMode::CreateNew && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return ERROR_FILE_EXISTS;
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = L".";
     static unsigned counter = 0;
@@ -216,17 +293,19 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
         // A writable file in a folder that is not writable: the rename cannot
         // work, but the file itself can still take the new content.
         if (mode == WriteMode::ReplaceInPlaceIfNeeded && write_in_place(path, bytes) == 0) return 0;
-        return give_up(temp_error);
+        return static_cast<int>(temp_error);
     }
     DWORD error = write_all(file, bytes);
     if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
     CloseHandle(file);
-    if (error == 0 && !MoveFileExW(temp.c_str(), path.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // A new file appears whole or not at all: no empty file ever holds its name.
+    const DWORD replace = mode == WriteMode::CreateNew ? 0 : MOVEFILE_REPLACE_EXISTING;
+    if (error == 0 && !MoveFileExW(temp.c_str(), path.c_str(), replace | MOVEFILE_WRITE_THROUGH))
         error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     if (error != 0) {
         DeleteFileW(temp.c_str());
-        return give_up(error);
+        return static_cast<int>(error);
     }
     return 0;
 }
