@@ -14,6 +14,9 @@
 #include "app/dialogs/other_dialogs.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app_harness.h"
+#include "ui/fonts.h"
+#include "ui/layout.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -470,6 +473,22 @@ TEST(NoAudioDialog, TryAgainReopensTheOutput) {
     click_button(h, 2);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_TRUE(h.app->output.has_value());
+}
+
+// Each fact fits its column at the row's own size, in the window's first size and in the
+// size it takes after its second frame: none is shrunk or cut.
+TEST(AboutPage, EveryFactFitsItsColumnAtTheRowsSize) {
+    AppHarness h;  // the toolkit's context
+    for (const float scale : {1.0f, 1024.0f / 1366.0f}) {
+        Fonts fonts;
+        install_fonts(fonts, *ImGui::GetIO().Fonts, scale);
+        const float column = design_length(520, scale) - 2 * design_length(20, scale);
+        const float room = column - design_length(150, scale) - design_length(12, scale);
+        const float size = design_text_size(12.5f, scale);
+        for (const KeyRow& row : ABOUT_FACTS)
+            EXPECT_LE(text_width(fonts, row.value, FontStyle::Regular, size), room)
+                << row.key << " at scale " << scale;
+    }
 }
 
 TEST(AboutPage, FactsNameTheKitAndThisProgramsStack) {
