@@ -211,6 +211,14 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after,
               " is deleted for good. This cannot be undone.");
+    // ... and the dialog shows that question.
+    h.frame();
+    const std::string shown = h.drawn_letters();
+    EXPECT_NE(
+        shown.find(h.letters("The song Garage stomp is deleted for good. This cannot be undone.")),
+        std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Trash"), std::string::npos);
     const fs::path file = top()->path;
     press_button(1);
     EXPECT_FALSE(fs::exists(file));
@@ -230,6 +238,9 @@ TEST_F(SongDialogs, DeletingToTheTrashSaysSoAndMovesTheFileThere) {
     press_button(0);
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after, " goes to the Trash.");
+    h.frame();
+    EXPECT_NE(h.drawn_letters().find(h.letters("The song Garage stomp goes to the Trash.")),
+              std::string::npos);
     const fs::path file = top()->path;
     press_button(1);
     if (saved) {
