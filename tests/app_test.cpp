@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/dialogs/menus.h"
+#include "base/text_case.h"
 #include "test_folders.h"
 #include "unattended/scenes.h"
 #include "unattended/shots.h"
@@ -98,12 +99,17 @@ struct ShortcutCase {
     std::uint16_t tempo;
     std::uint64_t selected;
     std::optional<DialogKind> dialog;
+    bool saved_song = false;  // a song saved under its name, so that Save writes at once
 };
 
 class Shortcuts : public AppFixture, public ::testing::WithParamInterface<ShortcutCase> {};
 
 TEST_P(Shortcuts, RunOneRow) {
     const ShortcutCase& c = GetParam();
+    if (c.saved_song) {
+        app.builtin = false;
+        app.song.name = "Saved groove";
+    }
     frame({c.key});
     EXPECT_EQ(app.song.tempo, c.tempo) << c.name;
     EXPECT_EQ(app.selected, c.selected) << c.name;
@@ -135,6 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"ctrl-o", {Key::O, CTRL_KEY}, 112, 1, DialogKind::OpenSong},
         ShortcutCase{"ctrl-s-builtin", {Key::S, CTRL_KEY}, 112, 1, DialogKind::SaveSongAs},
         ShortcutCase{"ctrl-shift-s", {Key::S, CTRL_SHIFT_KEY}, 112, 1, DialogKind::SaveSongAs},
+        ShortcutCase{"ctrl-s-saved", {Key::S, CTRL_KEY}, 112, 1, {}, true},
+        ShortcutCase{
+            "ctrl-shift-s-saved", {Key::S, CTRL_SHIFT_KEY}, 112, 1, DialogKind::SaveSongAs, true},
         ShortcutCase{"ctrl-n", {Key::N, CTRL_KEY}, 120, 0, {}},
         ShortcutCase{"space-without-output", {Key::Space, NO}, 112, 1, DialogKind::NoAudio},
         ShortcutCase{"ctrl-t-is-nothing", {Key::T, CTRL_KEY}, 112, 1, {}}),
