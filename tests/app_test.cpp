@@ -333,6 +333,12 @@ TEST_F(AppFixture, CountInIsSavedOnlyWhenItChanges) {
     app.dispatch(Action{ActionKind::SetCountIn, 2});
     EXPECT_EQ(app.settings.count_in, 2);
     EXPECT_EQ(load_settings(app.settings_path).count_in, 2);
+    // The same count-in again writes nothing.
+    std::filesystem::remove(app.settings_path);
+    app.dispatch(Action{ActionKind::SetCountIn, 2});
+    EXPECT_FALSE(std::filesystem::exists(app.settings_path));
+    app.dispatch(Action{ActionKind::SetCountIn, 1});
+    EXPECT_EQ(load_settings(app.settings_path).count_in, 1);
 }
 
 // ---- Frame update: title, size, status, repaint, close ------------------------------
