@@ -240,9 +240,21 @@ TEST(DialogStack, OnlyTheTopDialogAnswersAndOverlaysAddUp) {
     h.app->dialogs.push_back(Dialog::of(DialogKind::Help));
     h.frame();
     ASSERT_EQ(h.app->dialog_button_rects.size(), 2u);  // Help's, the top one
+    // Each dialog lies over a dim overlay of its own: two overlays over the main screen.
+    const auto overlays = [&h] {
+        int n = 0;
+        const ImDrawData* data = h.driver.draw_data();
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                n += v.pos.x == 0.0f && v.pos.y == 0.0f && v.col == DIALOG_OVERLAY;
+        return n;
+    };
+    EXPECT_EQ(overlays(), 2);
     h.key(Key::Escape);
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::About);
+    h.frame();
+    EXPECT_EQ(overlays(), 1);
     h.key(Key::Enter);
     EXPECT_TRUE(h.app->dialogs.empty());
 }
