@@ -523,6 +523,16 @@ TEST_F(SongDialogs, AnEndlessSongNameIsFittedIntoItsColumn) {
     h.frame();
     ASSERT_EQ(app.song_list_rects.size(), 3u);
     EXPECT_EQ(top()->entries[2].song.name.size(), 100000u);
+    // The row shows as many letters as its name column holds, then "…" (the built-in
+    // font draws it as its fallback glyph).
+    const std::string shown = h.drawn_letters();
+    const std::size_t first = shown.find("WWWW");
+    ASSERT_NE(first, std::string::npos) << shown;
+    const std::size_t end = shown.find_first_not_of('W', first);
+    ASSERT_NE(end, std::string::npos);
+    const float column = app.song_list_rects[2].width() / 2.0f;  // at most half the row
+    EXPECT_LT(static_cast<float>(end - first) * 6.0f, column) << end - first;
+    EXPECT_EQ(shown.substr(end, 1), "?");
 }
 
 TEST_F(SongDialogs, OpenShowsTheCurrentSongFarDownTheList) {
