@@ -369,9 +369,24 @@ TEST(SettingsDialog, TheTestSoundFlashesTheSnareAndCloseKeepsTheSettings) {
     // Below the device row: the buffer row, the delay line, then the test sound button.
     const Layout& l = h.app->layout;
     const float test_top = device.max_y + l.u(10) + l.u(32) + l.u(10) + l.u(18) + l.u(10);
+    // The engine's end of a fresh pair of rings in place of the stream: what the button
+    // sends can be read there.
+    EngineRings rings = make_engine_rings();
+    CommandConsumer engine_side = std::move(rings.engine_commands);
+    h.app->output->commands = std::move(rings.commands);
     h.click(Point{device.centre().x, test_top + l.u(16)});
     EXPECT_GT(h.app->flash_until[1], h.app->now);
     EXPECT_EQ(h.app->flash_until[0], 0.0);
+    int auditions = 0;
+    EngineCommand c;
+    while (engine_side.pop(c)) {
+        delete c.box;
+        if (c.kind != EngineCommandKind::Audition) continue;
+        ++auditions;
+        EXPECT_EQ(c.track, 1u);  // the snare, sounding whatever its mute and solo
+        EXPECT_EQ(c.force, 1);
+    }
+    EXPECT_EQ(auditions, 1);
     click_button(h, 0);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_FALSE(std::filesystem::exists(h.data() / "settings.json") &&
