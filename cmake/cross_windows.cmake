@@ -22,11 +22,12 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${PULSEWICK_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The kit and icon synthesizers run during the build, so they must be host programs:
-# those of a native build folder (cmake --build build --target kitsynth iconsynth).
+# The kit and icon synthesizers and the case table writer run during the build, so they
+# must be host programs: those of a native build folder
+# (cmake --build build --target kitsynth iconsynth casegen).
 set(PULSEWICK_HOST_TOOLS ${PROJECT_SOURCE_DIR}/build CACHE PATH
-    "Native build folder that holds kitsynth and iconsynth")
-foreach(tool kitsynth iconsynth)
+    "Native build folder that holds kitsynth, iconsynth and casegen")
+foreach(tool kitsynth iconsynth casegen)
   if(NOT EXISTS ${PULSEWICK_HOST_TOOLS}/${tool})
     message(FATAL_ERROR "${PULSEWICK_HOST_TOOLS}/${tool} is missing: build it natively first")
   endif()

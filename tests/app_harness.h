@@ -6,14 +6,17 @@
 
 #include <imgui.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "app/app.h"
 #include "app/cmdline.h"
+#include "base/utf8.h"
 #include "fake_audio_backend.h"
 #include "model/library.h"
 #include "test_folders.h"
@@ -83,6 +86,36 @@ struct AppHarness {
                ModifiersEvent{}});
     }
     void type(std::string text) { frame({TextEvent{std::move(text)}}); }
+
+    // The letters the last frame drew, in drawing order, without the blanks (which draw
+    // nothing): each glyph quad read back by its corners in the font atlas.
+    std::string drawn_letters() const {
+        std::map<std::pair<float, float>, const ImFontGlyph*> by_corner;
+        for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+            for (const ImFontGlyph& g : font->Glyphs)
+                if (g.Visible) by_corner.emplace(std::pair{g.U0, g.V0}, &g);
+        std::string out;
+        const ImDrawData* data = driver.draw_data();
+        for (int l = 0; data && l < data->CmdListsCount; ++l) {
+            const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+            for (int i = 0; i + 2 < v.Size; ++i) {
+                const auto it = by_corner.find({v[i].uv.x, v[i].uv.y});
+                if (it == by_corner.end() || v[i + 2].uv.x != it->second->U1 ||
+                    v[i + 2].uv.y != it->second->V1)
+                    continue;
+                append_utf8(out, it->second->Codepoint);
+                i += 3;
+            }
+        }
+        return out;
+    }
+    // The text as drawn_letters reads it: without its blanks.
+    static std::string letters(std::string_view text) {
+        std::string out;
+        for (const char c : text)
+            if (c != ' ') out += c;
+        return out;
+    }
 
     // ---- Pointer
     static InputEvent moved(Point p) { return pointer_moved_event(p); }

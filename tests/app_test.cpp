@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/dialogs/menus.h"
+#include "base/text_case.h"
 #include "test_folders.h"
 #include "unattended/modes.h"
 #include "unattended/scenes.h"
@@ -100,12 +101,17 @@ struct ShortcutCase {
     std::uint16_t tempo;
     std::uint64_t selected;
     std::optional<DialogKind> dialog;
+    bool saved_song = false;  // a song saved under its name, so that Save writes at once
 };
 
 class Shortcuts : public AppFixture, public ::testing::WithParamInterface<ShortcutCase> {};
 
 TEST_P(Shortcuts, RunOneRow) {
     const ShortcutCase& c = GetParam();
+    if (c.saved_song) {
+        app.builtin = false;
+        app.song.name = "Saved groove";
+    }
     frame({c.key});
     EXPECT_EQ(app.song.tempo, c.tempo) << c.name;
     EXPECT_EQ(app.selected, c.selected) << c.name;
@@ -137,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"ctrl-o", {Key::O, CTRL_KEY}, 112, 1, DialogKind::OpenSong},
         ShortcutCase{"ctrl-s-builtin", {Key::S, CTRL_KEY}, 112, 1, DialogKind::SaveSongAs},
         ShortcutCase{"ctrl-shift-s", {Key::S, CTRL_SHIFT_KEY}, 112, 1, DialogKind::SaveSongAs},
+        ShortcutCase{"ctrl-s-saved", {Key::S, CTRL_KEY}, 112, 1, {}, true},
+        ShortcutCase{
+            "ctrl-shift-s-saved", {Key::S, CTRL_SHIFT_KEY}, 112, 1, DialogKind::SaveSongAs, true},
         ShortcutCase{"ctrl-n", {Key::N, CTRL_KEY}, 120, 0, {}},
         ShortcutCase{"space-without-output", {Key::Space, NO}, 112, 1, DialogKind::NoAudio},
         ShortcutCase{"ctrl-t-is-nothing", {Key::T, CTRL_KEY}, 112, 1, {}}),
@@ -326,6 +335,12 @@ TEST_F(AppFixture, CountInIsSavedOnlyWhenItChanges) {
     app.dispatch(Action{ActionKind::SetCountIn, 2});
     EXPECT_EQ(app.settings.count_in, 2);
     EXPECT_EQ(load_settings(app.settings_path).count_in, 2);
+    // The same count-in again writes nothing.
+    std::filesystem::remove(app.settings_path);
+    app.dispatch(Action{ActionKind::SetCountIn, 2});
+    EXPECT_FALSE(std::filesystem::exists(app.settings_path));
+    app.dispatch(Action{ActionKind::SetCountIn, 1});
+    EXPECT_EQ(load_settings(app.settings_path).count_in, 1);
 }
 
 // ---- Frame update: title, size, status, repaint, close ------------------------------

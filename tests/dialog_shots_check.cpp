@@ -16,6 +16,8 @@
 
 #include "app/app.h"
 #include "app/dialogs/dialog_window.h"
+#include "app/dialogs/menus.h"
+#include "app/dialogs/settings_dialog.h"
 #include "picture_probe.h"
 #include "ui/layout.h"
 #include "unattended/shots.h"
@@ -39,7 +41,27 @@ float body_height(App& app, Dialog& dialog, float width) {
     return measure.y;
 }
 
-std::vector<Probe> probes_for(App& app, Dialog& dialog) {
+// The Settings dialog's device menu, open below the device row: its fill beside the first
+// row and the checked device's dot (the buffer row lies under it).
+void device_menu_probes(App& app, const DialogGeometry& g, std::vector<Probe>& probes) {
+    const Layout& l = app.layout;
+    const float row_top = g.body_top + l.u(10) + l.u(10);
+    const Rect anchor{g.body_x + l.u(110) + l.u(10), row_top, g.body_x + g.body_width,
+                      row_top + l.u(32)};
+    const DeviceChoices choices = device_choices(default_output_device_name(app.audio()),
+                                                 app.device_names, app.settings.device);
+    const MenuMetrics m = menu_metrics(l.scale);
+    const Rect menu = place_menu(m, anchor, anchor.width(), menu_height(m, choices.labels.size()),
+                                 l.width, l.height);
+    const Rect first = menu_row_rect(m, menu, 0);
+    probes.push_back({"device menu fill", menu.min_x + 3.0f, (first.min_y + first.max_y) / 2.0f,
+                      rgb(0x232327), 4});
+    const Rect checked = menu_row_rect(m, menu, choices.selected);
+    probes.push_back({"checked device", checked.min_x + m.margin + m.corner,
+                      (checked.min_y + checked.max_y) / 2.0f, AMBER, 12});
+}
+
+std::vector<Probe> probes_for(App& app, Dialog& dialog, bool device_menu) {
     const Layout& l = app.layout;
     DialogLook look = dialog_look(dialog);
     const float width = dialog_geometry(l, look, 0.0f).body_width;
@@ -83,6 +105,10 @@ std::vector<Probe> probes_for(App& app, Dialog& dialog) {
                 {"key cap", x + l.u(3), top + 2 * l.u(10) + l.u(20) / 2, rgb(0x08080b)});
             break;
         case DialogKind::Settings:
+            if (device_menu) {
+                device_menu_probes(app, g, probes);
+                break;
+            }
             // The selected buffer size (480, the third cell) is an amber key cell.
             {
                 const float cell = std::floor((x + g.body_width - control_x - 3 * l.u(4)) / 4);
@@ -113,8 +139,9 @@ int main(int argc, char** argv) {
                                          app.song.sections.size());
             install_fonts(*app.fonts, *ImGui::GetIO().Fonts, app.layout.scale);
             // Measure once so that every size the body asks for is baked, then for real.
-            (void)probes_for(app, app.dialogs.back());
+            const bool device_menu = name == "settings-device-menu";
+            (void)probes_for(app, app.dialogs.back(), device_menu);
             app.fonts->update_atlas();
-            return probes_for(app, app.dialogs.back());
+            return probes_for(app, app.dialogs.back(), device_menu);
         });
 }

@@ -14,6 +14,9 @@
 #include "app/dialogs/other_dialogs.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app_harness.h"
+#include "ui/fonts.h"
+#include "ui/layout.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -237,9 +240,21 @@ TEST(DialogStack, OnlyTheTopDialogAnswersAndOverlaysAddUp) {
     h.app->dialogs.push_back(Dialog::of(DialogKind::Help));
     h.frame();
     ASSERT_EQ(h.app->dialog_button_rects.size(), 2u);  // Help's, the top one
+    // Each dialog lies over a dim overlay of its own: two overlays over the main screen.
+    const auto overlays = [&h] {
+        int n = 0;
+        const ImDrawData* data = h.driver.draw_data();
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                n += v.pos.x == 0.0f && v.pos.y == 0.0f && v.col == DIALOG_OVERLAY;
+        return n;
+    };
+    EXPECT_EQ(overlays(), 2);
     h.key(Key::Escape);
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::About);
+    h.frame();
+    EXPECT_EQ(overlays(), 1);
     h.key(Key::Enter);
     EXPECT_TRUE(h.app->dialogs.empty());
 }
@@ -380,9 +395,24 @@ TEST(SettingsDialog, TheTestSoundFlashesTheSnareAndCloseKeepsTheSettings) {
     // Below the device row: the buffer row, the delay line, then the test sound button.
     const Layout& l = h.app->layout;
     const float test_top = device.max_y + l.u(10) + l.u(32) + l.u(10) + l.u(18) + l.u(10);
+    // The engine's end of a fresh pair of rings in place of the stream: what the button
+    // sends can be read there.
+    EngineRings rings = make_engine_rings();
+    CommandConsumer engine_side = std::move(rings.engine_commands);
+    h.app->output->commands = std::move(rings.commands);
     h.click(Point{device.centre().x, test_top + l.u(16)});
     EXPECT_GT(h.app->flash_until[1], h.app->now);
     EXPECT_EQ(h.app->flash_until[0], 0.0);
+    int auditions = 0;
+    EngineCommand c;
+    while (engine_side.pop(c)) {
+        delete c.box;
+        if (c.kind != EngineCommandKind::Audition) continue;
+        ++auditions;
+        EXPECT_EQ(c.track, 1u);  // the snare, sounding whatever its mute and solo
+        EXPECT_EQ(c.force, 1);
+    }
+    EXPECT_EQ(auditions, 1);
     click_button(h, 0);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_FALSE(std::filesystem::exists(h.data() / "settings.json") &&
@@ -522,6 +552,22 @@ TEST(NoAudioDialog, TryAgainReopensTheOutput) {
     click_button(h, 2);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_TRUE(h.app->output.has_value());
+}
+
+// Each fact fits its column at the row's own size, in the window's first size and in the
+// size it takes after its second frame: none is shrunk or cut.
+TEST(AboutPage, EveryFactFitsItsColumnAtTheRowsSize) {
+    AppHarness h;  // the toolkit's context
+    for (const float scale : {1.0f, 1024.0f / 1366.0f}) {
+        Fonts fonts;
+        install_fonts(fonts, *ImGui::GetIO().Fonts, scale);
+        const float column = design_length(520, scale) - 2 * design_length(20, scale);
+        const float room = column - design_length(150, scale) - design_length(12, scale);
+        const float size = design_text_size(12.5f, scale);
+        for (const KeyRow& row : ABOUT_FACTS)
+            EXPECT_LE(text_width(fonts, row.value, FontStyle::Regular, size), room)
+                << row.key << " at scale " << scale;
+    }
 }
 
 TEST(AboutPage, FactsNameTheKitAndThisProgramsStack) {

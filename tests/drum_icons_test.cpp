@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
+
+#include "ui/icon_sheet.h"
 
 namespace {
 
@@ -160,6 +164,45 @@ TEST(DrumIcons, ArcPointsRunFromPlusXTowardsPlusY) {
     const Point p = icon_arc_point({24.0f, 24.0f}, 10.0f, 90.0f);
     EXPECT_NEAR(p.x, 24.0f, 1e-5f);
     EXPECT_NEAR(p.y, 34.0f, 1e-5f);
+}
+
+// The ring as painted: where its pixels lie, found from their coverage along the four
+// axes (where the toolkit's circle has its points), is the ring's radius.
+TEST(DrumIcons, AStrokedCircleIsPaintedAtItsRadius) {
+    const Palette invisible{};  // only the ring shows
+    struct Case {
+        float size, width;
+    };
+    for (const Case c : {Case{96.0f, 3.0f}, Case{39.0f, 1.9f}, Case{48.0f, 2.4f}}) {
+        const IconLook look{0, c.size, invisible, IconRing{true, rgb(0xe9a93b), c.width, 0.0f},
+                            1.0f};
+        const std::optional<IconImage> image = paint_icon(look);
+        ASSERT_TRUE(image);
+        const int cx = static_cast<int>(image->centre.x), cy = static_cast<int>(image->centre.y);
+        ASSERT_EQ(static_cast<float>(cx), image->centre.x);  // the centre is a pixel corner
+        const auto coverage = [&](int x, int y) {
+            return static_cast<float>(
+                alpha(image->pixels[static_cast<std::size_t>(y) * image->width + x]));
+        };
+        // Pixel k from the centre along an axis has its centre k + 0.5 away.
+        const int reach = std::min(cx, cy) - 1;
+        const std::pair<int, int> axes[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& [dx, dy] : axes) {
+            float sum = 0.0f, weighted = 0.0f;
+            for (int k = 0; k < reach; ++k) {
+                // The pixel beside the axis on the positive side.
+                const int x = dx > 0 ? cx + k : dx < 0 ? cx - 1 - k : cx;
+                const int y = dy > 0 ? cy + k : dy < 0 ? cy - 1 - k : cy;
+                const float a = coverage(x, y);
+                sum += a;
+                weighted += a * (static_cast<float>(k) + 0.5f);
+            }
+            ASSERT_GT(sum, 0.0f);
+            const float radius = ICON_RING_RADIUS * c.size / ICON_DESIGN_SIZE;
+            EXPECT_NEAR(weighted / sum, radius, 0.15f)
+                << "size " << c.size << " axis " << dx << "," << dy;
+        }
+    }
 }
 
 // ---- Stamps: a repeated picture is the first one's vertices, moved ----------------------

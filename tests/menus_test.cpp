@@ -263,9 +263,10 @@ TEST_F(OpenMenu, TheLastTrackOpensItsMenuAboveItsControl) {
     ASSERT_FALSE(app.menu_item_rects.empty());
     const Rect anchor = Layout::track_control_rect(app.layout, 9, 1);
     for (const Rect& r : app.menu_item_rects) EXPECT_LE(r.max_y, app.layout.height);
-    if (anchor.max_y + 120.0f > app.layout.height) {
-        EXPECT_LT(app.menu_item_rects.back().max_y, anchor.min_y);
-    }
+    // Below its control the menu would leave the window, so it opens above it.
+    const float menu_height = app.menu_item_rects.back().max_y - app.menu_item_rects.front().min_y;
+    ASSERT_GT(anchor.max_y + menu_height, app.layout.height);
+    EXPECT_LE(app.menu_item_rects.back().max_y, anchor.min_y);
 }
 
 TEST_F(OpenMenu, ADeviceMenuWithEndlessNamesStaysInsideTheWindow) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/app.h"
 #include "app/screen/top_bar.h"
 #include "app_harness.h"
 #include "ui/layout.h"
+#include "ui/theme.h"
 
 TEST(TopBar, GeometryAt1366x680) {
     const Layout layout = Layout::compute(1366.0f, 680.0f, 5);
@@ -62,6 +66,55 @@ TEST_F(HeadlessScreen, HoveringSetsHintsEvenOfADisabledTool) {
               "The song: its sections, the tempo, the swing, and the sound, volume, mute and "
               "solo of each track.");
     EXPECT_EQ(app.tools_x, 450.0f);
+}
+
+// The vertices of the last frame in this colour inside the rectangle.
+std::vector<Point> drawn_vertices(const AppHarness& h, Colour colour, Rect area) {
+    std::vector<Point> out;
+    const ImDrawData* data = h.driver.draw_data();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+        for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+            if (v.col == colour && area.contains(Point{v.pos.x, v.pos.y}))
+                out.push_back({v.pos.x, v.pos.y});
+    return out;
+}
+
+Rect bounds(const std::vector<Point>& points) {
+    Rect r = Rect::nothing();
+    for (const Point& p : points) {
+        r.min_x = std::min(r.min_x, p.x);
+        r.min_y = std::min(r.min_y, p.y);
+        r.max_x = std::max(r.max_x, p.x);
+        r.max_y = std::max(r.max_y, p.y);
+    }
+    return r;
+}
+
+// The name box: its dark fill up to the end of the controls column, the name in its
+// light text, and the amber dot at its right end only while the song has changes.
+TEST_F(HeadlessScreen, TheNameBoxAndItsDirtyDot) {
+    const Layout& l = app.layout;
+    const TopBarGeometry g = top_bar_geometry(l);
+    const float x1 = l.margin + l.controls_width;
+    const Rect row{0.0f, g.title_top - 2.0f, x1 + 2.0f, g.title_bottom + 2.0f};
+    frame();
+    const Rect box = bounds(drawn_vertices(h, rgb(0x08080b), row));
+    EXPECT_NEAR(box.max_x, x1, 1.0f);
+    EXPECT_NEAR(box.min_y, g.title_top, 1.0f);
+    EXPECT_NEAR(box.max_y, g.title_bottom, 1.0f);
+    EXPECT_EQ(drawn_vertices(h, rgb(0xe1ebf0), box).size(), 4u * 8u);  // "Demo song"
+    const Rect dot_area{x1 - l.u(30), g.title_top, x1, g.title_bottom};
+    EXPECT_TRUE(drawn_vertices(h, AMBER, dot_area).empty());
+
+    app.dirty = true;
+    frame();
+    const Rect dot = bounds(drawn_vertices(h, AMBER, dot_area));
+    const float r = l.u(7) / 2.0f;
+    EXPECT_NEAR(dot.centre().x, x1 - l.u(8) - r, 0.5f);
+    EXPECT_NEAR(dot.centre().y, g.centre_y, 0.5f);
+    // The opaque vertices lie half a pixel inside the edge; the fringe fades outside it.
+    EXPECT_GE(dot.width(), 2.0f * r - 1.5f);
+    EXPECT_LE(dot.width(), 2.0f * r);
 }
 
 TEST_F(HeadlessScreen, ClickingAToolRunsItsActionAndADisabledToolNothing) {

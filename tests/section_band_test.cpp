@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app_harness.h"
+#include "base/text_case.h"
 #include "ui/layout.h"
 
 namespace {

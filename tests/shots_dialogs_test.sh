@@ -9,7 +9,7 @@ check=$2
 
 source "$(dirname "$0")/program_run.sh"
 
-scenes=(welcome settings help about error-no-audio step-pictures section-rename)
+scenes=(welcome settings settings-device-menu help about error-no-audio step-pictures section-rename)
 
 fail=0
 for size in 1366x768 1024x640; do

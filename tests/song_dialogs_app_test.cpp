@@ -237,6 +237,14 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after,
               " is deleted for good. This cannot be undone.");
+    // ... and the dialog shows that question.
+    h.frame();
+    const std::string shown = h.drawn_letters();
+    EXPECT_NE(
+        shown.find(h.letters("The song Garage stomp is deleted for good. This cannot be undone.")),
+        std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Trash"), std::string::npos);
     const fs::path file = top()->path;
     press_button(1);
     EXPECT_FALSE(fs::exists(file));
@@ -256,6 +264,9 @@ TEST_F(SongDialogs, DeletingToTheTrashSaysSoAndMovesTheFileThere) {
     press_button(0);
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after, " goes to the Trash.");
+    h.frame();
+    EXPECT_NE(h.drawn_letters().find(h.letters("The song Garage stomp goes to the Trash.")),
+              std::string::npos);
     const fs::path file = top()->path;
     press_button(1);
     if (saved) {
@@ -585,6 +596,16 @@ TEST_F(SongDialogs, AnEndlessSongNameIsFittedIntoItsColumn) {
     h.frame();
     ASSERT_EQ(app.song_list_rects.size(), 3u);
     EXPECT_EQ(top()->entries[2].song.name.size(), 100000u);
+    // The row shows as many letters as its name column holds, then "…" (the built-in
+    // font draws it as its fallback glyph).
+    const std::string shown = h.drawn_letters();
+    const std::size_t first = shown.find("WWWW");
+    ASSERT_NE(first, std::string::npos) << shown;
+    const std::size_t end = shown.find_first_not_of('W', first);
+    ASSERT_NE(end, std::string::npos);
+    const float column = app.song_list_rects[2].width() / 2.0f;  // at most half the row
+    EXPECT_LT(static_cast<float>(end - first) * 6.0f, column) << end - first;
+    EXPECT_EQ(shown.substr(end, 1), "?");
 }
 
 TEST_F(SongDialogs, OpenShowsTheCurrentSongFarDownTheList) {

@@ -22,6 +22,7 @@
 #include "app/dialogs/dialog_window.h"
 #include "app/dialogs/menus.h"
 #include "app/dialogs/song_dialogs.h"
+#include "app/screen/section_band.h"
 #include "model/model.h"
 #include "ui/layout.h"
 
@@ -32,8 +33,8 @@ namespace {
 std::string program;
 
 const char* const SCENES =
-    "sound-menu,sound-menu-last-row,section-add-menu,song-open,song-save-as,"
-    "song-save-as-exists,delete-confirm,unsaved-changes";
+    "sound-menu,sound-menu-last-row,section-add-menu,section-type-menu,crossroads-add-menu,"
+    "song-open,song-save-as,song-save-as-exists,delete-confirm,unsaved-changes";
 
 struct Picture {
     int width = 0;
@@ -210,6 +211,10 @@ void check_all(int w, int h) {
     check_menu(run, "sound-menu", Layout::track_control_rect(l, 0, 1), false, 0);
     check_menu(run, "sound-menu-last-row", Layout::track_control_rect(l, 9, 1), false, 9);
     check_menu(run, "section-add-menu", Layout::section_tile_rect(l, 8), true);
+    check_menu(run, "section-type-menu", section_panel_geometry(l).type_box, true);
+    // Over Crossroads' 23 tiles, anchored where the scene puts it: the last tile of the
+    // layout it was set up in (the base scene's).
+    check_menu(run, "crossroads-add-menu", Layout::section_tile_rect(l, 23), true);
     check_open_list(run);
     check_main_button(run, "song-open", DialogKind::OpenSong);
     check_main_button(run, "song-save-as", DialogKind::SaveSongAs);

@@ -8,6 +8,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "ui/fonts.h"
@@ -234,6 +236,50 @@ TEST_F(HeadlessFrame, PaintTextEmitsOneQuadPerVisibleGlyph) {
     EXPECT_EQ(v.pos.y, std::round(v.pos.y));
     EXPECT_EQ(v.col, rgb(0xe7e8ec));
     end_frame();
+}
+
+// Small capital headings: each letter follows the one before at its exact advance and
+// the letter spacing, and only the start of the run is moved onto a whole pixel. Rounding
+// every letter on its own, or whole-pixel advances, made the gaps uneven ("TEM PO").
+TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
+    install_fonts(fonts, atlas(), 1.0f);
+    const std::string_view heading = "TEMPO COUNT-IN PLAY MODE";
+    for (const float size : {7.5f, 10.0f, 15.0f}) text_width(fonts, heading, FontStyle::Bold, size);
+    fonts.update_atlas();
+    // Advances are the face's own, so widths grow in proportion to the size.
+    EXPECT_NEAR(text_width(fonts, heading, FontStyle::Bold, 15.0f),
+                2.0f * text_width(fonts, heading, FontStyle::Bold, 7.5f), 0.05f);
+
+    for (const float size : {7.5f, 10.0f}) {
+        const Painter p = begin_frame();
+        const TextRun run{heading, FontStyle::Bold, rgb(0x767882)};
+        const TextBlock block =
+            layout_text_runs(fonts, std::span(&run, 1), size,
+                             std::numeric_limits<float>::infinity(), std::nullopt, 0.08f);
+        const int before = p.list->VtxBuffer.Size;
+        const Point at{20.3f, 40.6f};
+        paint_text_block(p, block, at);
+        const ImFont* font = fonts.font(FontStyle::Bold, size);
+        ASSERT_EQ(font->FontSize, size);
+        int quad = 0;
+        float first_pen = 0.0f, first_x = 0.0f;
+        for (const PlacedGlyph& g : block.glyphs) {
+            if (g.c == U' ') continue;
+            const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(g.c));
+            ASSERT_NE(glyph, nullptr);
+            // The pen position this quad was drawn from.
+            const float pen = p.list->VtxBuffer[before + 4 * quad].pos.x - glyph->X0;
+            if (quad == 0) {
+                first_pen = pen;
+                first_x = g.x;
+                EXPECT_EQ(pen, std::round(at.x + g.x)) << size;
+            }
+            EXPECT_NEAR(pen - first_pen, g.x - first_x, 1e-3f) << size << " " << quad;
+            ++quad;
+        }
+        EXPECT_EQ(quad, 21);
+        end_frame();
+    }
 }
 
 TEST_F(HeadlessFrame, FittedTextThatFitsPaintsAsPlainText) {

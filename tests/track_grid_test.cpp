@@ -509,6 +509,29 @@ TEST_F(GridScreen, NameButtonAuditionsAndFlashes) {
     EXPECT_GT(app.flash_until[3], app.now);
 }
 
+// The playhead's column shows only while the playing section is the one on the grid.
+TEST_F(GridScreen, ThePlayheadShowsOnlyOnTheSelectedSection) {
+    const std::size_t k = 2;
+    ASSERT_EQ(step(1, 9, k), StepValue::NoHit);  // the floor tom's cell: an empty one
+    // Vertices of the empty playhead cell's fill in the column of step k.
+    const auto playhead_vertices = [&] {
+        const Rect column{app.layout.step_rect(0, k).min_x, app.layout.step_rect(0, k).min_y,
+                          app.layout.step_rect(9, k).max_x, app.layout.step_rect(9, k).max_y};
+        int n = 0;
+        const ImDrawData* data = driver.draw_data();
+        for (int l = 0; l < data->CmdListsCount; ++l)
+            for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                n += v.col == rgb(0x3a3b42) && column.contains(Point{v.pos.x, v.pos.y});
+        return n;
+    };
+    app.display = DisplayState::fixed_playing(1, 0, k, {});
+    frame();
+    EXPECT_GT(playhead_vertices(), 0);
+    app.display = DisplayState::fixed_playing(3, 0, k, {});
+    frame();
+    EXPECT_EQ(playhead_vertices(), 0);
+}
+
 TEST_F(GridScreen, EngineHitBitsLightTheNameButtons) {
     app.output->status->hits.store((1u << 0) | (1u << 6));
     frame();

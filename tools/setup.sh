@@ -12,6 +12,8 @@ PACKAGES=(
   nlohmann-json3-dev libstb-dev libboost-dev
   # benchmark comparison only
   libsoxr-dev
+  # the Unicode Character Database, from which tools/casegen writes the case tables
+  unicode-data
   # fonts and headless display for the window tests
   fonts-inter fonts-jetbrains-mono fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri

@@ -3,8 +3,8 @@
 # (cmake/mingw-w64.cmake) into build-windows/, compiles the program's icon and version
 # resources, and runs the tests under Wine in a fresh Wine prefix. Installs nothing:
 # tools/setup.sh installs the cross compiler, Wine and the googletest sources.
-# The kit and icon synthesizers run on the host: they are taken from build/ (built here
-# when missing).
+# The kit and icon synthesizers and the case table writer run on the host: they are taken
+# from build/ (built here when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +16,7 @@ echo "== Windows cross build (mingw-w64)"
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -Wno-dev >/dev/null
 fi
-cmake --build build -j "$jobs" --target kitsynth iconsynth >/dev/null
+cmake --build build -j "$jobs" --target kitsynth iconsynth casegen >/dev/null
 cmake -S . -B build-windows -G Ninja -Wno-dev --no-warn-unused-cli --toolchain cmake/mingw-w64.cmake \
   -DPULSEWICK_HOST_TOOLS="$PWD/build" >/dev/null
 cmake --build build-windows -j "$jobs"

@@ -241,11 +241,6 @@ struct App : WindowApp {
 std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
     const LibraryEntry& entry);
 
-// Lower case of a UTF-8 text (ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic).
-std::string unicode_lower(std::string_view text);
-// Upper case of a UTF-8 text over the same letters (ß becomes SS), for the headings.
-std::string unicode_upper(std::string_view text);
-
 // Takes the matching presses out of the frame's input; true when there was one.
 bool consume_shortcut(FrameContext& ctx, Modifiers mods, Key key);
 

@@ -56,7 +56,8 @@ std::variant<std::string, CommandLineError> option_value(ArgCursor& cursor,
 std::variant<Options, CommandLineError> parse_command_line(std::span<const std::string> argv);
 
 // "--size" value "WxH" (split at the first x or X) into a size; none when it does not
-// parse or a side is not a finite positive number.
+// parse or a side is not a finite number. Zero and negative sides are taken as given (the
+// window clamps them to what it can show).
 std::optional<SizeF> parse_size_value(std::string_view value);
 
 // What main writes to standard error for a wrong command line.

@@ -394,7 +394,8 @@ class DrawListCanvas final : public IconCanvas {
         if (!painter_.list || !(radius > 0.0f) || !std::isfinite(radius) || !(width > 0.0f) ||
             !std::isfinite(width))
             return;
-        painter_.list->AddCircle({centre.x, centre.y}, radius, colour, 0, width);
+        // The toolkit strokes its circle at radius - 0.5; the outline belongs at the radius.
+        painter_.list->AddCircle({centre.x, centre.y}, radius + 0.5f, colour, 0, width);
     }
     void stroke_polyline(std::span<const Point> points, bool closed, float width,
                          Colour colour) override {

@@ -348,10 +348,11 @@ bool Fonts::update_atlas() {
 
 namespace {
 
-// The toolkit's FreeType builder rasterizes at whole pixel sizes only (it truncates 12.5
-// to 12, so such text drew half a pixel small). Sizes with a fraction are baked here
-// instead: FreeType renders each glyph at the exact size with the same light hinting, and
-// the glyphs go into the atlas as custom glyphs of an otherwise empty font.
+// The fonts of the font files are baked here rather than by the toolkit's FreeType
+// builder, which rasterizes at whole pixel sizes only (it truncated 12.5 to 12) and rounds
+// each advance to a whole pixel (small headings got uneven letter gaps). FreeType renders
+// each glyph at the exact size with the same light hinting, and the glyphs go into the
+// atlas as custom glyphs, with their exact advances, of an otherwise empty font.
 class ExactSizeGlyphs {
   public:
     ExactSizeGlyphs() {
@@ -363,8 +364,6 @@ class ExactSizeGlyphs {
     }
     ExactSizeGlyphs(const ExactSizeGlyphs&) = delete;
     ExactSizeGlyphs& operator=(const ExactSizeGlyphs&) = delete;
-
-    static bool wanted(float size) { return size != std::floor(size); }
 
     // A font of `size` holding the characters of `ranges` from the first face of `faces`
     // that has each; null when none of the faces can be opened (the caller then bakes as
@@ -458,9 +457,9 @@ class ExactSizeGlyphs {
                     std::memcpy(g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
                                 bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
             }
-            // Whole pixels up, as the toolkit's builder takes them, so that text widths grow
-            // with the size across whole and fractional sizes alike.
-            const float advance = std::ceil(static_cast<float>(slot->advance.x) / 64.0f);
+            // The exact advance (the hinted one is a whole pixel): letters keep the face's
+            // spacing at small sizes, and widths grow in step with the size.
+            const float advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
             const ImVec2 offset{static_cast<float>(slot->bitmap_left),
                                 ascent - static_cast<float>(slot->bitmap_top) + y_offset * size};
             g.rect = atlas.AddCustomRectFontGlyph(&font, static_cast<ImWchar>(c), g.cols, g.rows,
@@ -493,19 +492,17 @@ bool Fonts::build(bool builtin_only) {
         const auto& family = builtin_only ? builtin_list : definitions_.family(key.family);
         const float bake = slot.size;
         ImFont* first = nullptr;
-        if (ExactSizeGlyphs::wanted(slot.size)) {
-            // The toolkit's own font has no data of ours to render from; it keeps the
-            // builder's whole-pixel size.
-            std::vector<const FontData*> faces;
-            for (const std::string& name : family) {
-                if (name == BUILTIN_FONT_KEY) continue;
-                if (const FontData* data = definitions_.find(name)) faces.push_back(data);
-            }
-            if (!faces.empty()) first = exact.add_font(atlas, faces, slot.size, ranges);
-            if (first) {
-                slot.font = first;
-                continue;
-            }
+        // The toolkit's own font has no data of ours to render from: a family without
+        // font files is baked by the toolkit's builder, at a whole-pixel size.
+        std::vector<const FontData*> faces;
+        for (const std::string& name : family) {
+            if (name == BUILTIN_FONT_KEY) continue;
+            if (const FontData* data = definitions_.find(name)) faces.push_back(data);
+        }
+        if (!faces.empty()) first = exact.add_font(atlas, faces, slot.size, ranges);
+        if (first) {
+            slot.font = first;
+            continue;
         }
         for (const std::string& name : family) {
             ImFontConfig cfg;

@@ -49,7 +49,22 @@ void paint_text_block(const Painter& painter, const TextBlock& block, Point top_
         batch_size = 0;
     };
 
-    for (const PlacedGlyph& g : block.glyphs) {
+    // Letters sit at their exact advances from the start of their run, which alone is
+    // moved onto a whole pixel: rounding each letter on its own made the gaps between
+    // letters uneven (a heading in small capitals read "TEM PO").
+    float shift = 0.0f;
+    std::size_t run = 0, line = 0, line_end = 0;
+    for (std::size_t i = 0; i < block.glyphs.size(); ++i) {
+        const PlacedGlyph& g = block.glyphs[i];
+        const bool line_starts = i >= line_end;
+        while (i >= line_end && line < block.lines.size()) {
+            line_end = block.lines[line].first + block.lines[line].count;
+            ++line;
+        }
+        if (i == 0 || line_starts || g.run != run) {
+            run = g.run;
+            shift = std::round(top_left.x + g.x) - (top_left.x + g.x);
+        }
         if (g.c == U' ' || g.c == U'\t') continue;
         const ImFont* font = painter.fonts->font(g.style, block.size);
         if (!font) return;
@@ -57,7 +72,7 @@ void paint_text_block(const Painter& painter, const TextBlock& block, Point top_
         const ImFontGlyph* glyph = font->FindGlyph(w);
         if (!glyph || !glyph->Visible) continue;
         const float scale = block.size / font->FontSize;
-        const float x = std::round(top_left.x + g.x);
+        const float x = top_left.x + g.x + shift;
         const float y = std::round(top_left.y + g.y);
         const ImVec2 a{x + glyph->X0 * scale, y + glyph->Y0 * scale};
         const ImVec2 b{x + glyph->X1 * scale, y + glyph->Y1 * scale};

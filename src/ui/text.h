@@ -38,8 +38,9 @@ Point aligned_top_left(float x, float y, Alignment align, float w, float h);
 TextBlock layout_text_runs(Fonts& fonts, std::span<const TextRun> runs, float size,
                            float wrap_width, std::optional<float> line_height,
                            float letter_spacing);
-// Paints a laid-out block with its top-left corner at `top_left`. Each glyph lands on
-// whole pixels, so text stays sharp wherever the block is placed.
+// Paints a laid-out block with its top-left corner at `top_left`. Each run starts on a
+// whole pixel and its letters follow at their exact advances, so that the gaps between
+// letters stay even wherever the block is placed.
 void paint_text_block(const Painter& painter, const TextBlock& block, Point top_left);
 
 // One line of text placed by its alignment at (x, y); returns the rectangle it occupies.

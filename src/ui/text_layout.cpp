@@ -108,7 +108,8 @@ TextBlock layout_text_runs(const TextMeasurer& measurer, std::span<const TextRun
         empty_line_style.push_back(style_now);
     };
 
-    for (const TextRun& run : runs) {
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const TextRun& run = runs[r];
         style_now = run.style;
         for (std::size_t pos = 0; pos < run.text.size();) {
             const char32_t c = next_code_point(run.text, pos);
@@ -138,7 +139,7 @@ TextBlock layout_text_runs(const TextMeasurer& measurer, std::span<const TextRun
                 }
                 break_at = NONE;
             }
-            glyphs.push_back({c, pen, 0.0f, advance, run.style, run.colour});
+            glyphs.push_back({c, pen, 0.0f, advance, run.style, run.colour, r});
             pen += advance;
             if (blank) break_at = glyphs.size();
         }

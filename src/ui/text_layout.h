@@ -53,6 +53,7 @@ struct PlacedGlyph {
     float advance = 0.0f;  // letter spacing included
     FontStyle style = FontStyle::Regular;
     Colour colour = 0;
+    std::size_t run = 0;  // index of its run
 };
 
 struct TextLine {

@@ -13,7 +13,7 @@ const std::string DRUMS_FACT = fill_text("{}: 45 samples, 48 kHz, 24 bit, stereo
 const std::array<KeyRow, 4> ABOUT_FACTS = {{
     {"DRUMS", DRUMS_FACT},
     {"TRACKS", "10 tracks, 16 steps, 24 sections for each song"},
-    {"MADE WITH", "C++20, SDL2, Dear ImGui, FreeType, fontconfig, stb, nlohmann/json, Boost"},
+    {"MADE WITH", "C++20, SDL2, Dear ImGui, FreeType, nlohmann/json"},
     {"FROM", "Tremel21 (BrassMarten)"},
 }};
 

@@ -8,6 +8,7 @@
 #include "app/dialogs/dialog_column.h"
 #include "app/dialogs/dialog_window.h"
 #include "app/dialogs/text_field.h"
+#include "base/text_case.h"
 #include "base/text_fill.h"
 #include "base/utf8.h"
 #include "platform/platform.h"

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/screen/screen.h"
+#include "base/text_case.h"
 #include "base/text_fill.h"
 #include "model/model.h"
 #include "ui/layout.h"
