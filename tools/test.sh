@@ -38,12 +38,17 @@ configure() {  # configure DIR [cmake args...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
 }
-# Sanitizer builds: light optimisation and line tables only, which compiles much faster
-# and still gives sanitizer reports with file and line.
-SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+# Line tables only (-g1) in every build: full debug information costs about a third of the
+# compile time, and crash and sanitizer reports still give file and line. The plain build
+# keeps its optimisation.
+PLAIN_FLAGS=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# Sanitizer builds: light optimisation, which compiles much faster. They take the kit and
+# icon synthesizers (host programs, never sanitized) from the plain build.
+SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
+                 "-DPULSEWICK_HOST_TOOLS=$PWD/build")
 
 stage "plain build"
-configure build
+configure build "${PLAIN_FLAGS[@]}"
 cmake --build build -j "$jobs"
 
 stage "ASan+UBSan build"
