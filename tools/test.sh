@@ -7,30 +7,61 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh
 
-jobs=$(nproc)
+jobs=${PULSEWICK_JOBS:-$(nproc)}
 fuzz_seconds=${PULSEWICK_FUZZ_SECONDS:-20}
+
+# Each stage ends with a line of its wall time and the processor time (user and system)
+# of the programs it ran, and the run ends with a table of them, so that a slow run shows
+# where its time went. Processor time hardly depends on what else the machine is doing.
+children_cpu() {  # user and system seconds of this script's finished child processes
+  awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.1f %.1f\n", $14 / tick, $15 / tick }' \
+    "/proc/$$/stat"
+}
+stage_name="" stage_table=""
+stage() {  # stage NAME: ends the running stage (if any) and starts the next (if named)
+  local now cpu
+  now=$EPOCHREALTIME
+  cpu=$(children_cpu)
+  if [ -n "$stage_name" ]; then
+    local line
+    line=$(awk -v n="$stage_name" -v w0="$stage_wall" -v w1="$now" -v c0="$stage_cpu" -v c1="$cpu" \
+      'BEGIN { split(c0, a, " "); split(c1, b, " "); u = b[1] - a[1]; s = b[2] - a[2]
+               printf "%-28s wall %7.1fs  cpu %7.1fs (user %.1f, sys %.1f)", n, w1 - w0, u + s, u, s }')
+    echo "-- $line"
+    stage_table+="$line"$'\n'
+  fi
+  stage_name=$1 stage_wall=$now stage_cpu=$cpu
+  if [ -n "$stage_name" ]; then echo "== $stage_name"; fi
+}
 
 configure() {  # configure DIR [cmake args...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -Wno-dev "$@" >/dev/null
 }
-# Sanitizer builds: light optimisation and line tables only, which compiles much faster
-# and still gives sanitizer reports with file and line.
-SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1")
+# Line tables only (-g1) in every build: full debug information costs about a third of the
+# compile time, and crash and sanitizer reports still give file and line. The plain build
+# keeps its optimisation.
+PLAIN_FLAGS=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# Sanitizer builds: light optimisation, which compiles much faster. They take the kit and
+# icon synthesizers (host programs, never sanitized) from the plain build.
+SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
+                 "-DPULSEWICK_HOST_TOOLS=$PWD/build")
 
-echo "== plain build"
-configure build
+stage "plain build"
+configure build "${PLAIN_FLAGS[@]}"
 cmake --build build -j "$jobs"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+stage "ASan+UBSan build"
 configure build-asan -DPULSEWICK_SANITIZE=address -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
 cmake --build build-asan -j "$jobs"
+stage "ASan+UBSan tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 | tail -n 3
 
 tsan_targets=$( (ls tests/engine*_test.cpp tests/kitdata*_test.cpp 2>/dev/null || true) | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
 if [ -n "$tsan_targets" ]; then
-  echo "== ThreadSanitizer: $tsan_targets"
+  stage "ThreadSanitizer"
+  echo "$tsan_targets"
   configure build-tsan -DPULSEWICK_SANITIZE=thread -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
   # shellcheck disable=SC2086
   cmake --build build-tsan -j "$jobs" --target $tsan_targets
@@ -41,11 +72,12 @@ if [ -n "$tsan_targets" ]; then
 fi
 
 if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
-  echo "== fuzzing the file readers, ${fuzz_seconds}s each"
+  stage "fuzz build"
   CC=clang CXX=clang++ configure build-fuzz -DPULSEWICK_SANITIZE=fuzz -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
   fuzz_targets=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
+  stage "fuzzing, ${fuzz_seconds}s each"
   for src in fuzz/*_fuzz.cpp; do
     name=$(basename "$src" .cpp)
     corpus=build-fuzz/corpus/$name
@@ -59,7 +91,10 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
 fi
 
 # The Windows code paths: cross-built with mingw-w64 and tested under Wine.
-./tools/test_windows.sh
+stage "Windows"
+PULSEWICK_JOBS=$jobs ./tools/test_windows.sh
 
-echo "== tests"
+stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+stage ""
+printf '== time per stage\n%s' "$stage_table"
