@@ -14,7 +14,10 @@ deps=$(./tools/windows_deps.sh | tail -n 1)
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -Wno-dev >/dev/null
 fi
-cmake --build build -j "$jobs" --target kitsynth iconsynth >/dev/null
+cmake --build build -j "$jobs" --target kitsynth iconsynth png_check >/dev/null
+# Optimised as the native build is, without debug information (which makes mingw's
+# compiling and linking much slower and the program ten times larger).
 cmake -S . -B build-windows -G Ninja -Wno-dev --toolchain cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DPULSEWICK_HOST_TOOLS="$PWD/build" -DPULSEWICK_WINDOWS_DEPS="$deps" >/dev/null
 cmake --build build-windows -j "$jobs" ${1:+--target "$@"}
