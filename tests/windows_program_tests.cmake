@@ -44,3 +44,19 @@ foreach(check ${checks})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine_shots
     ENVIRONMENT "PULSEWICK_SHOTS=${shots};PULSEWICK_SIZES=1366x768")
 endforeach()
+
+# The command line's errors: the window program still prints the message and the usage
+# text (with the Windows name of the settings folder) and ends with 2.
+foreach(case ${PULSEWICK_CMDLINE_CASES})
+  string(REPLACE "|" ";" parts "${case}")
+  list(POP_FRONT parts name)
+  list(POP_BACK parts message)
+  string(REPLACE ";" "|" args "${parts}")
+  add_test(NAME wine_cmdline_process_${name}
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${wine}/pulsewick "-DARGS=${args}" "-DMESSAGE=${message}"
+            "-DSETTINGS_PLACE=%APPDATA%" -P ${scripts}/cmdline_process.cmake)
+endforeach()
+
+# Display scaling: the window keeps the wanted size in pixels at 96, 120 and 144 dpi.
+add_test(NAME wine_dpi COMMAND ${scripts}/wine_dpi_test.sh ${wine}/pulsewick ${png_check} ${PULSEWICK_WINE64})
+set_tests_properties(wine_dpi PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
