@@ -22,6 +22,7 @@ else()
   set(png_check ${wine}/png_check)
 endif()
 set(scripts ${CMAKE_CURRENT_SOURCE_DIR})
+find_program(XVFB_RUN xvfb-run REQUIRED)
 set(shots ${CMAKE_CURRENT_BINARY_DIR}/wine_shots)
 
 add_test(NAME wine_selftest COMMAND ${scripts}/selftest_run_test.sh ${wine}/pulsewick)
@@ -46,17 +47,25 @@ foreach(check ${checks})
 endforeach()
 
 # The command line's errors: the window program still prints the message and the usage
-# text (with the Windows name of the settings folder) and ends with 2.
+# text (with the Windows name of the settings folder) and ends with 2. Under Xvfb and in
+# turn with the other window tests: Wine's desktop process, started by the first window
+# program of the prefix, needs a display that lasts.
 foreach(case ${PULSEWICK_CMDLINE_CASES})
   string(REPLACE "|" ";" parts "${case}")
   list(POP_FRONT parts name)
   list(POP_BACK parts message)
   string(REPLACE ";" "|" args "${parts}")
   add_test(NAME wine_cmdline_process_${name}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${wine}/pulsewick "-DARGS=${args}" "-DMESSAGE=${message}"
-            "-DSETTINGS_PLACE=%APPDATA%" -P ${scripts}/cmdline_process.cmake)
+    COMMAND ${XVFB_RUN} -a ${CMAKE_COMMAND} -DPROGRAM=${wine}/pulsewick "-DARGS=${args}"
+            "-DMESSAGE=${message}" "-DSETTINGS_PLACE=%APPDATA%" -P ${scripts}/cmdline_process.cmake)
+  set_tests_properties(wine_cmdline_process_${name} PROPERTIES RESOURCE_LOCK xvfb)
 endforeach()
 
 # Display scaling: the window keeps the wanted size in pixels at 96, 120 and 144 dpi.
 add_test(NAME wine_dpi COMMAND ${scripts}/wine_dpi_test.sh ${wine}/pulsewick ${png_check} ${PULSEWICK_WINE64})
 set_tests_properties(wine_dpi PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
+
+# The Windows fonts folder with stand-in font files under the Windows names.
+add_test(NAME wine_fonts COMMAND ${scripts}/wine_fonts_test.sh ${wine}/pulsewick
+  ${wine}/dialog_shots_check ${shots}/1366x768/main.png)
+set_tests_properties(wine_fonts PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_shots)

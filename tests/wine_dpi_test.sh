@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows program under Wine at 96, 120 and 144 dpi (the Wine prefix's LogPixels): in
+# The Windows program under Wine at 120 and 144 dpi (96 is wine_shots_all's) (the Wine prefix's LogPixels): in
 # picture mode the window has exactly the wanted size in pixels and one pixel per point,
 # whatever the display's scale. Changes the prefix's setting, so it runs alone, and puts
 # 96 dpi back at the end.
@@ -16,7 +16,7 @@ set_dpi() {
 trap 'set_dpi 96; rm -rf "$work"' EXIT
 
 fail=0
-for dpi in 96 120 144; do
+for dpi in 120 144; do
   set_dpi "$dpi"
   shots=$work/shots-$dpi
   run_program "$dpi" 300 --shots "$shots" --size 1366x768 --only main || { fail=1; continue; }
@@ -26,5 +26,5 @@ for dpi in 96 120 144; do
   fi
   "$png_check" "$shots/1366x768/main.png" 1366 768 >/dev/null || { echo "FAIL: $dpi dpi: main.png"; fail=1; }
 done
-[ "$fail" -eq 0 ] && echo "96, 120 and 144 dpi: 1366x768 pictures at one pixel per point"
+[ "$fail" -eq 0 ] && echo "120 and 144 dpi: 1366x768 pictures at one pixel per point"
 exit $fail

@@ -28,9 +28,13 @@ mkdir -p "$XDG_DATA_HOME" "$WINEPREFIX" "$HOME"
 # with the next one's start ("wine client error ... sendmsg"). Wine's own background
 # programs (services.exe, winedevice.exe) start with the prefix, here, with their output
 # away from the tests' pipes, on which ctest would otherwise wait until they end.
+# The prefix is made and the tests run on one display of their own: Wine's desktop
+# process, started with the prefix, keeps the display it was started on, and every Windows
+# program (also those that open no window) finds one (the window tests use their own).
 wineserver -p
-timeout 180 wineboot -i </dev/null >/dev/null 2>&1
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
+xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
+  timeout 180 wineboot -i </dev/null >/dev/null 2>&1
+  ctest --test-dir build-windows --output-on-failure -j "$1" --timeout 120' sh "$jobs"
 # Tests that only make sense on Linux say so: list them with their reasons.
 echo "== skipped under Wine, with their reasons:"
 grep -h -A1 ": Skipped$" build-windows/Testing/Temporary/LastTest.log | grep -v -e "^--$" -e ": Skipped$" \
