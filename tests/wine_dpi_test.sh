@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows program under Wine at 120 and 144 dpi (96 is wine_shots_all's) (the Wine prefix's LogPixels): in
-# picture mode the window has exactly the wanted size in pixels and one pixel per point,
+# The Windows program under Wine at 120 and 144 dpi (the Wine prefix's LogPixels; 96 is
+# wine_shots_all's): in picture mode the window has exactly the wanted size in pixels and one pixel per point,
 # whatever the display's scale. Changes the prefix's setting, so it runs alone, and puts
 # 96 dpi back at the end.
 # Usage: wine_dpi_test.sh PULSEWICK_LAUNCHER PNG_CHECK WINE
