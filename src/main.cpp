@@ -13,6 +13,7 @@
 #include "app/cmdline.h"
 #include "platform/platform.h"
 #include "window/icon.h"
+#include "unattended/modes.h"
 #include "window/runner.h"
 
 int main(int argc, char** argv) {
@@ -33,10 +34,12 @@ int main(int argc, char** argv) {
     window.icon = window_icon();
     window.focus_on_start = !options.no_focus && !options.shots && !options.selftest;
 
-    // The app creator owns the options until the app takes them.
+    // The app creator owns the options until the app takes them, with the unattended
+    // mode they ask for.
     auto creator = [options = std::move(options)](
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
-        return App::create(context, std::move(options));
+        UnattendedModes modes = make_unattended_modes(options);
+        return App::create(context, std::move(options), nullptr, std::move(modes));
     };
     if (auto error = run_window(window, creator)) {
         std::fprintf(stderr, "Error: %s\n", error->c_str());

@@ -1,6 +1,6 @@
 // The real SDL2 backend on its disk driver: the engine plays through an SDL stream into a
 // file in a temporary folder, and the hits are found there at their frames.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
