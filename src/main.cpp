@@ -17,6 +17,7 @@
 #include "window/runner.h"
 
 int main(int argc, char** argv) {
+    platform::attach_parent_console();
     const std::vector<std::string> args = platform::process_arguments(argc, argv);
     auto parsed = parse_command_line(args);
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {

@@ -51,7 +51,7 @@ inline std::optional<RgbaImage> load_scene_picture(const std::filesystem::path& 
     const std::filesystem::path path = folder / size / (name + ".png");
     RgbaImage image = load_picture(path);
     if (image.width != width || image.height != height) {
-        std::printf("%s: not a %s picture\n", path.c_str(), size.c_str());
+        std::printf("%s: not a %s picture\n", path.string().c_str(), size.c_str());
         return std::nullopt;
     }
     return image;

@@ -19,10 +19,19 @@ run_program() {
   return "$status"
 }
 
+# The window sizes whose pictures the scripts check.
+sizes=${PULSEWICK_SIZES:-1366x768 1024x640}
+
 # take_pictures SIZE SCENE...: picture mode for these scenes at SIZE (WxH) into
-# "$work/shots", in the data folder "$work/data-SIZE".
+# "$work/shots", in the data folder "$work/data-SIZE". With PULSEWICK_SHOTS naming a
+# folder of pictures already taken (every scene, by shots_all_test.sh), those are used.
 take_pictures() {
   local size=$1
   shift
+  if [ -n "${PULSEWICK_SHOTS:-}" ]; then
+    ln -sfn "$PULSEWICK_SHOTS" "$work/shots"
+    [ -d "$work/shots/$size" ] || { echo "FAIL: no pictures at $size in $PULSEWICK_SHOTS"; return 1; }
+    return 0
+  fi
   run_program "$size" 300 --shots "$work/shots" --size "$size" --only "$(IFS=,; echo "$*")"
 }

@@ -9,7 +9,9 @@ width=$3
 height=$4
 
 source "$(dirname "$0")/program_run.sh"
-shots=$work/shots
+# PULSEWICK_KEEP_SHOTS: a folder that keeps the pictures for later checks.
+shots=${PULSEWICK_KEEP_SHOTS:-$work/shots}
+rm -rf "$shots"
 
 run_program all 400 --shots "$shots" --size "${width}x${height}" || exit 1
 

@@ -12,7 +12,7 @@ source "$(dirname "$0")/program_run.sh"
 scenes=(welcome settings settings-device-menu help about error-no-audio step-pictures section-rename)
 
 fail=0
-for size in 1366x768 1024x640; do
+for size in $sizes; do
   take_pictures "$size" "${scenes[@]}" || { fail=1; continue; }
   "$check" "$work/shots" "${size%x*}" "${size#*x}" "${scenes[@]}" || fail=1
 done

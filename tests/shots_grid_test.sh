@@ -23,6 +23,7 @@ run() {
     fail=1
 }
 
-run 1366x768 "${fixed[@]}" "${live[@]}"
-run 1024x640 "${fixed[@]}"
+for size in $sizes; do
+  if [ "$size" = 1366x768 ]; then run "$size" "${fixed[@]}" "${live[@]}"; else run "$size" "${fixed[@]}"; fi
+done
 exit $fail

@@ -12,7 +12,7 @@ scenes=(main section-cued sections-max empty-song crossroads crossroads-solo cro
         crossroads-playing playing-song-verse playing-song-chorus playing-song-outro)
 
 fail=0
-for size in 1366x768 1024x640; do
+for size in $sizes; do
   take_pictures "$size" "${scenes[@]}" || { fail=1; continue; }
   "$check" "$work/shots" "${size%x*}" "${size#*x}" "${scenes[@]}" || fail=1
 done

@@ -14,7 +14,7 @@ scenes=(main count-in count-in-2-bars playing-section playing-song-verse section
         loading-kit tempo-edit)
 
 fail=0
-for size in 1366x768 1024x640; do
+for size in $sizes; do
   w=${size%x*}
   h=${size#*x}
   take_pictures "$size" "${scenes[@]}" || { fail=1; continue; }

@@ -182,6 +182,13 @@ int open_in_file_manager(const std::filesystem::path& folder);
 // command line (argv holds the ANSI code page's forms there); elsewhere argv as given.
 std::vector<std::string> process_arguments(int argc, char** argv);
 
+// Windows: a window program has no console, so when started from one its standard output
+// and error would go nowhere; this attaches to the console of the parent process, if there
+// is one, and sends the streams that have no handle of their own there (a stream
+// redirected to a file or a pipe stays so). Started from Explorer nothing changes.
+// Elsewhere it does nothing.
+void attach_parent_console();
+
 // The faces the screens draw with.
 enum class FaceRole : std::uint8_t { Regular, Semibold, Bold, Black, Mono, MonoBold };
 inline constexpr std::size_t FACE_ROLE_COUNT = 6;

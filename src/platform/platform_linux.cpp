@@ -568,6 +568,8 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
     return args;
 }
 
+void attach_parent_console() {}
+
 std::optional<FontFile> system_font_file(FaceRole role, const Environment&) {
     static constexpr const char* PATTERNS[FACE_ROLE_COUNT] = {
         "Inter:weight=regular:slant=roman",

@@ -370,6 +370,18 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
     return args;
 }
 
+void attach_parent_console() {
+    const auto has_handle = [](DWORD stream) {
+        HANDLE h = GetStdHandle(stream);
+        return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+    };
+    const bool out = has_handle(STD_OUTPUT_HANDLE), err = has_handle(STD_ERROR_HANDLE);
+    if (out && err) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (!err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
 std::optional<FontFile> system_font_file(FaceRole role, const Environment& env) {
     static constexpr const char* FILES[FACE_ROLE_COUNT] = {
         "segoeui.ttf", "seguisb.ttf", "segoeuib.ttf", "seguibl.ttf", "consola.ttf", "consolab.ttf",

@@ -190,7 +190,10 @@ class Clock {
 std::optional<std::string> open_window(SdlWindow& w, const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own handlers end the program
     SDL_SetHint(SDL_HINT_APP_NAME, options.app_name.c_str());
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");  // window coordinates in points
+    // Windows: the program is aware of each monitor's DPI and its window coordinates are
+    // pixels, so that a size asked for in pixels is kept exactly (one pixel per point; the
+    // layout does the scaling). The display's scale comes from its DPI (read_window).
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, options.focus_on_start ? "0" : "1");
@@ -258,6 +261,7 @@ struct WindowFacts {
     int drawable_width = 0;
     int drawable_height = 0;
     float native_ratio = 1.0f;  // drawable pixels per window coordinate
+    float display_scale = 1.0f;  // the display's pixels per point
 };
 
 WindowFacts read_window(SDL_Window* window) {
@@ -269,6 +273,14 @@ WindowFacts read_window(SDL_Window* window) {
     f.drawable_height = dh;
     f.native_ratio = w > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
     f.inner_size = {static_cast<float>(w), static_cast<float>(h)};
+    f.display_scale = f.native_ratio;
+#ifdef _WIN32
+    // Window coordinates are pixels there: the scale is the display's DPI over 96.
+    float dpi = 0.0f;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) == 0 && dpi > 0.0f)
+        f.display_scale = dpi / 96.0f;
+#endif
     return f;
 }
 
@@ -324,7 +336,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
     // Dropped first: the app may hold renderer objects.
     std::unique_ptr<WindowApp> app = create_app(
-        {facts.inner_size, facts.native_ratio, facts.native_ratio, driver.repaint_signal()});
+        {facts.inner_size, facts.native_ratio, facts.display_scale, driver.repaint_signal()});
     if (!app) return std::string("the program could not be created");
 
     const Clock clock;
@@ -382,7 +394,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         frame.inner_size = {facts.inner_size.width * to_points,
                             facts.inner_size.height * to_points};
         frame.pixels_per_point = ppp;
-        frame.native_scale = facts.native_ratio;
+        frame.native_scale = facts.display_scale;
         frame.close_requested = std::exchange(close_requested, false);
         frame.previous_frame_cpu = previous_cpu;
         previous_time = frame_start;
