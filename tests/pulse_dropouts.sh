@@ -48,7 +48,12 @@ set-default-sink pulsewick_null
 EOF
 export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
 export PULSE_SERVER=unix:$dir/native SDL_AUDIODRIVER=pulseaudio
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=info \
+# The server is the test's fixture, not the program under test: where the system allows it,
+# all its threads run real-time, as the program's audio thread does, so that a busy machine
+# does not starve the server's main thread, which takes the stream's writes.
+realtime=()
+chrt -f 5 true 2>/dev/null && realtime=(chrt -f 5)
+"${realtime[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=info \
   -F "$dir/server.pa" \
   2>"$dir/server.log" &
 pids+=($!)

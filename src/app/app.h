@@ -106,6 +106,14 @@ struct App : WindowApp {
     std::shared_ptr<const SampleBank> bank;
     std::optional<std::string> kit_error;
     KitThreadStarter kit_thread_starter = start_kit_thread;  // tests: one that fails
+    // The conversion that the output opened while the App was built, started once the first
+    // frame is on screen: it would take the processor and memory from that frame.
+    struct HeldKitStart {
+        KitSender sender;
+        std::uint32_t device_rate = 0;
+    };
+    bool hold_kit_start = false;  // set while App::create opens the output
+    std::optional<HeldKitStart> held_kit_start;
     EngineSendCache send_cache;
 
     // ---- Playback as far as the App knows
@@ -206,6 +214,7 @@ struct App : WindowApp {
     std::string no_audio_device_name() const;
     void push_no_audio_dialog();
     void take_kit_message();
+    void start_kit_conversion(KitSender sender, std::uint32_t device_rate);
 
     // ---- Song commands
     void save(FollowUp f);

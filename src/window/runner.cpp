@@ -321,6 +321,12 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     SDL_StartTextInput();
 
     WindowFacts facts = read_window(w.window);
+    // Never a black window while the app is built: its background at once.
+    glViewport(0, 0, facts.drawable_width, facts.drawable_height);
+    glClearColor(options.background[0], options.background[1], options.background[2],
+                 options.background[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(w.window);
     std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
     // Dropped first: the app may hold renderer objects.
     std::unique_ptr<WindowApp> app = create_app(
