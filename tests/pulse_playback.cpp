@@ -120,15 +120,19 @@ std::string audio_thread_scheduling() {
 }
 
 // The longest a real-time thread of this process waited past a 1 ms timer while the song
-// played: how long the machine itself (a virtual machine whose processors the host takes
-// away, say) held back a thread that nothing in this process could hold back. None when
-// the thread could not be made real-time.
+// played, over one such thread on each processor: how long the machine itself (a virtual
+// machine whose processors the host takes away, say) held back a thread that nothing in
+// this process could hold back, on whichever processor the audio thread or the server ran.
+// None when the threads could not be made real-time.
 class WakeUpProbe {
   public:
-    WakeUpProbe() : thread_([this] { run(); }) {}
+    WakeUpProbe() {
+        const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
+        for (unsigned cpu = 0; cpu < processors; ++cpu) threads_.emplace_back([this, cpu] { run(cpu); });
+    }
     ~WakeUpProbe() {
         running_ = false;
-        thread_.join();
+        for (std::thread& t : threads_) t.join();
     }
     std::optional<double> worst_ms() const {
         if (!realtime_) return std::nullopt;
@@ -136,8 +140,15 @@ class WakeUpProbe {
     }
 
   private:
-    void run() {
-        realtime_ = make_this_thread_realtime();
+    void run(unsigned cpu) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);  // unpinned where that fails
+        if (!make_this_thread_realtime()) {
+            realtime_ = false;
+            return;
+        }
         timespec next{};
         clock_gettime(CLOCK_MONOTONIC, &next);
         while (running_) {
@@ -151,15 +162,17 @@ class WakeUpProbe {
             clock_gettime(CLOCK_MONOTONIC, &now);
             const long long late_us = (now.tv_sec - next.tv_sec) * 1'000'000LL +
                                       (now.tv_nsec - next.tv_nsec) / 1000;
-            worst_us_ = std::max(worst_us_.load(), late_us);
+            long long worst = worst_us_.load();
+            while (late_us > worst && !worst_us_.compare_exchange_weak(worst, late_us)) {
+            }
             if (late_us > 1000) next = now;  // a stall is counted once, not as a backlog
         }
     }
 
     std::atomic<bool> running_{true};
-    std::atomic<bool> realtime_{false};
+    std::atomic<bool> realtime_{true};
     std::atomic<long long> worst_us_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
