@@ -268,6 +268,20 @@ TEST_F(LinkFixture, FrameFollowsThePlayheadAndTheSongEnd) {
     EXPECT_EQ(app.status, "The song ended. Play starts it again from the first section.");
 }
 
+// The engine reached the song's end just before it took a Stop: the flag it raised belongs
+// to the stopped run, and the next Play must not end at once.
+TEST_F(LinkFixture, ASongEndThatRacedAStopDoesNotEndTheNextPlay) {
+    app.start_playing();
+    app.dispatch(Action::of(ActionKind::PlayStop));
+    app.output->status->song_ended.store(1);
+    app.start_playing();
+    FrameContext ctx = frame_at(0.5);
+    app.update(ctx);
+    EXPECT_TRUE(app.playing);
+    EXPECT_FALSE(app.status.has_value());
+    EXPECT_EQ(app.selected, 1u);
+}
+
 TEST_F(LinkFixture, ACueTheEngineNoLongerHoldsIsDroppedAfterAMoment) {
     struct Case {
         double elapsed;
@@ -472,4 +486,38 @@ TEST_F(OpenFixture, SettingsListTheDevicesAnew) {
     app.dispatch(Action::of(ActionKind::ShowSettings));
     EXPECT_EQ(app.device_names, (std::vector<std::string>{"Speakers", "Headphones"}));
     EXPECT_EQ(app.dialogs.at(0).kind, DialogKind::Settings);
+}
+
+// The device goes away while the song plays: the stream reports it and plays no more.
+TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
+    AppHarness h;
+    App& app = *h.app;
+    h.frames(2);
+    ASSERT_TRUE(app.output.has_value());
+    h.key(Key::Space);
+    ASSERT_TRUE(app.playing);
+    h.backend.last_stream->fail("the audio device was removed");
+    h.backend.default_device = 1;  // the system falls back to another device
+    h.frame();
+    EXPECT_FALSE(app.playing);
+    EXPECT_FALSE(app.output.has_value());
+    EXPECT_TRUE(h.backend.released);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(app.dialogs[0].kind, DialogKind::NoAudio);
+    EXPECT_EQ(app.dialogs[0].device, "Speakers");
+    EXPECT_EQ(app.audio_status(), (std::pair<std::string, bool>{"Audio: no output device", true}));
+    EXPECT_EQ(app.stream_errors(), 1u);  // still counted for the run
+
+    h.frame();
+    Rect try_again = Rect::nothing();
+    for (const auto& [id, r] : app.dialog_button_rects) {
+        if (id == 2) try_again = r;
+    }
+    h.click(try_again.centre());
+    EXPECT_TRUE(app.dialogs.empty());
+    ASSERT_TRUE(app.output.has_value());
+    EXPECT_EQ(app.output->device_name, "Headphones");
+    h.key(Key::Space);
+    EXPECT_TRUE(app.playing);
+    EXPECT_EQ(app.stream_errors(), 1u);
 }

@@ -23,6 +23,7 @@ struct HarnessOptions {
     bool first_start = false;  // true: no settings file yet, so the Welcome dialog opens
     bool audio = true;         // false: the fake backend has no device (no output opens)
     WindowSize size{1366.0f, 768.0f};
+    std::optional<std::filesystem::path> selftest{};  // a self-test run with this log file
 };
 
 struct AppHarness {
@@ -46,6 +47,7 @@ struct AppHarness {
         }
         Options opts;
         opts.data = data();
+        opts.selftest = std::move(options.selftest);
         app = App::create(CreationContext{}, std::move(opts), &backend);
         // The toolkit's own font: the tests need no system faces.
         app->fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);

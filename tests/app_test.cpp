@@ -11,6 +11,7 @@
 #include "app/dialogs/menus.h"
 #include "test_folders.h"
 #include "unattended/scenes.h"
+#include "unattended/selftest.h"
 #include "unattended/shots.h"
 
 namespace fs = std::filesystem;
@@ -607,6 +608,28 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     EXPECT_TRUE(checked->dialogs.empty());
     checked->dispatch(Action{ActionKind::SetCountIn, 1});
     EXPECT_FALSE(fs::exists(folder.path() / "settings.json"));
+}
+
+// A self-test step or a picture scene runs with its state taken out of the App; a setting
+// it changes still writes no settings file.
+TEST(StartUp, NoSettingsAreWrittenWhileAStepOrASceneRuns) {
+    for (const bool pictures : {true, false}) {
+        TempFolder folder;
+        NoAudioDriver no_audio;
+        Options options = data_options(folder.path());
+        if (pictures) {
+            options.shots = folder.path() / "pictures";
+        } else {
+            options.selftest = folder.path() / "selftest.log";
+        }
+        auto app = App::create(CreationContext{}, std::move(options));
+        const std::unique_ptr<Shots> scene = std::move(app->shots);
+        const std::unique_ptr<SelfTest> step = std::move(app->selftest);
+        app->dispatch(Action{ActionKind::SetCountIn, 2});
+        app->settings.master = 10;
+        app->persist_settings();
+        EXPECT_FALSE(fs::exists(folder.path() / "settings.json")) << pictures;
+    }
 }
 
 TEST(StartUp, FirstFrameSetsTheTitle) {

@@ -11,7 +11,9 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "model/songfile.h"
 #include "test_folders.h"
@@ -132,11 +134,13 @@ TEST(DataFolderTest, DefaultFolderAndSettingsPath) {
 TEST(DataFolderTest, FolderGivenOnTheCommandLine) {
     const DataFolder data = data_folder_from_option("some/relative");
     EXPECT_EQ(data.path, "some/relative");
-#ifdef _WIN32
-    EXPECT_EQ(data.label, "Documents\\Pulsewick");
-#else
-    EXPECT_EQ(data.label, "Documents/Pulsewick");
-#endif
+    // The interface names the folder in use, absolute, whatever form it was given in.
+    const std::filesystem::path in_use =
+        (std::filesystem::current_path() / "some/relative").lexically_normal();
+    EXPECT_EQ(data.label, platform::display_path(in_use));
+    EXPECT_EQ(data_folder_from_option("some/./relative/").label, data.label);
+    EXPECT_EQ(songs_folder_label(data),
+              platform::display_path(in_use) + std::string(platform::LABEL_SEPARATOR) + "Songs");
     EXPECT_FALSE(data.recycle);
     EXPECT_EQ(settings_path_from_option("some/relative"), "some/relative/settings.json");
     EXPECT_EQ(songs_folder(data), "some/relative/Songs");
@@ -348,6 +352,25 @@ TEST(SettingsTest, SavedInPlaceWhenTheFolderIsNotWritable) {
     EXPECT_EQ(read_text(path), settings_to_json(seen));
 #endif
 }
+
+#ifndef _WIN32
+// "Show folder" must learn that no file manager could be started (xdg-open not installed).
+TEST(OpenFolderTest, AFileManagerThatIsNotThereIsReported) {
+    TempFolder tmp;
+    const char* path_before = std::getenv("PATH");
+    const std::string kept = path_before ? path_before : "";
+    std::filesystem::create_directories(tmp / "empty-bin");
+    setenv("PATH", (tmp / "empty-bin").c_str(), 1);
+    const int result = open_folder(tmp / "Songs");
+    if (path_before) {
+        setenv("PATH", kept.c_str(), 1);
+    } else {
+        unsetenv("PATH");
+    }
+    EXPECT_EQ(result, ENOENT);
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "Songs"));  // made before the start
+}
+#endif
 
 // ---- File names -----------------------------------------------------------------------------
 

@@ -86,8 +86,8 @@ TEST(PlatformWindowsTexts, WindowsTextsStayAsTheyAre) {
     }
     EXPECT_EQ(platform::LABEL_SEPARATOR, "\\");
     const DataFolder data = data_folder_from_option("D:\\Music");
-    EXPECT_EQ(data.label, "Documents\\Pulsewick");
-    EXPECT_EQ(songs_folder_label(data), "Documents\\Pulsewick\\Songs");
+    EXPECT_EQ(data.label, "D:\\Music");  // "--data": the folder in use
+    EXPECT_EQ(songs_folder_label(data), "D:\\Music\\Songs");
 }
 
 TEST(PlatformWindowsTexts, OsErrorTextIsTheSystemsMessageOnOneLine) {

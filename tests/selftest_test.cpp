@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app_harness.h"
 #include "test_folders.h"
 
 namespace {
@@ -143,6 +144,9 @@ TEST(SelfTestScript, AShortSongFailsTheThirdSectionChecksWithoutReadingPastIt) {
     EXPECT_EQ(t.lines[1],
               "FAIL type a name and Enter: the section has it: the song has 2 sections, no "
               "section 2");
+    EXPECT_EQ(t.lines[2],
+              "FAIL click the song and Enter: the song is open: the song has 2 sections, no "
+              "section 2");
 }
 
 TEST(SelfTestEnd, TheLogEndsWithTheCountAndTheWindowCloses) {
@@ -164,4 +168,48 @@ TEST(SelfTestEnd, TheLogEndsWithTheCountAndTheWindowCloses) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "ok   one\nFAIL two: no\n1 checks failed\n");
     ASSERT_NE(app.selftest, nullptr);  // the driver is put back after the frame
+}
+
+// The whole script in headless frames with no output device: Play opens "No audio output",
+// which the driver closes (and logs once), so only the checks that need playback fail and
+// every other check is still judged.
+TEST(SelfTestRun, WithoutAnOutputOnlyThePlaybackChecksFail) {
+    TempFolder logs;
+    const std::filesystem::path log = logs.path() / "selftest.log";
+    HarnessOptions options;
+    options.audio = false;
+    options.selftest = log;
+    AppHarness h(options);
+    for (int i = 0; i < 5000 && !h.app->close_confirmed; ++i) h.frame();
+    ASSERT_TRUE(h.app->close_confirmed);
+
+    std::ifstream in(log, std::ios::binary);
+    std::vector<std::string> failed;
+    std::size_t checks = 0;
+    std::size_t notes = 0;
+    std::string last;
+    for (std::string line; std::getline(in, line); last = line) {
+        if (line.starts_with("ok   ") || line.starts_with("FAIL ")) checks += 1;
+        if (line.starts_with("FAIL ")) failed.push_back(line);
+        if (line.starts_with("     no audio output (")) notes += 1;
+    }
+    EXPECT_EQ(checks, 54u);
+    EXPECT_EQ(notes, 1u);
+    const std::vector<std::string> playback = {
+        "audio device is open and the kit is loaded",
+        "Space with count-in: clicks play, Stop shows, the playhead does not move",
+        "the clicks move the level meter",
+        "after one bar the section plays",
+        "the count-in runs again",
+        "Space: the section plays and the playhead moves",
+        "the level meter moves",
+        "click a section while it plays: it waits for the end of the bar",
+        "at the end of the bar the bridge plays, and the grid shows it",
+        "Play song from the last section: the song ends, and the first section is selected",
+    };
+    ASSERT_EQ(failed.size(), playback.size());
+    for (std::size_t i = 0; i < failed.size(); ++i) {
+        EXPECT_TRUE(failed[i].starts_with("FAIL " + playback[i] + ": ")) << failed[i];
+    }
+    EXPECT_EQ(last, "10 checks failed");
 }

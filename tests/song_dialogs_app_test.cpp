@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "app/dialogs/dialog_window.h"
 #include "app/dialogs/menus.h"
@@ -21,8 +22,12 @@ constexpr Modifiers CTRL{false, true, false, false};
 constexpr Modifiers CTRL_SHIFT{false, true, true, false};
 
 std::vector<fs::path> opened_folders;
-void record_folder(const fs::path& folder) {
+int record_folder(const fs::path& folder) {
     opened_folders.push_back(folder);
+    return 0;
+}
+int no_file_manager(const fs::path&) {
+    return ENOENT;
 }
 
 struct SongDialogs : ::testing::Test {
@@ -48,6 +53,16 @@ struct SongDialogs : ::testing::Test {
             n += e.path().extension() == ".json";
         }
         return n;
+    }
+    // A frame in which the user asks to close the window; true when the close was held back.
+    bool request_close() {
+        FrameFacts facts;
+        h.time += 1.0 / 60.0;
+        facts.time = h.time;
+        facts.inner_size = h.size;
+        facts.close_requested = true;
+        h.last = h.driver.run_frame(app, {}, facts);
+        return h.last.cancel_close;
     }
     const Dialog* top() const { return app.dialogs.empty() ? nullptr : &app.dialogs.back(); }
     DialogKind top_kind() const { return app.dialogs.back().kind; }
@@ -142,10 +157,21 @@ TEST_F(SongDialogs, ShowFolderOpensTheSongsFolderAndKeepsTheDialog) {
     press_button(1);
     ASSERT_EQ(opened_folders.size(), 1u);
     EXPECT_EQ(opened_folders[0], songs_folder(app.data_folder));
-    EXPECT_EQ(app.status, "The file manager shows " + songs_folder_label(app.data_folder) + ".");
+    // With "--data" the folder named is the one in use.
+    EXPECT_EQ(app.status, "The file manager shows " + h.data().string() + "/Songs.");
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
     EXPECT_EQ(top()->selected, 2u);
+}
+
+TEST_F(SongDialogs, ShowFolderTellsWhenTheFileManagerDoesNotStart) {
+    app.folder_opener = no_file_manager;
+    h.key(Key::O, CTRL);
+    h.frame();
+    press_button(1);
+    EXPECT_EQ(app.status, "The file manager did not start: " + platform::os_error_text(ENOENT));
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(top_kind(), DialogKind::OpenSong);
 }
 
 TEST_F(SongDialogs, DeleteAsksThenRemovesTheFileAndRebuildsTheList) {
@@ -375,6 +401,35 @@ TEST_F(SongDialogs, DontSaveRunsTheFollowUp) {
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
 }
 
+// "Don't save" lets the follow-up drop the changes; a cancelled Open song drops nothing, so
+// the song keeps its changes and the next command asks again.
+TEST_F(SongDialogs, DontSaveThenCancelInOpenSongKeepsTheChanges) {
+    app.song.tempo = 99;
+    app.dirty = true;
+    h.key(Key::O, CTRL);
+    h.frame();
+    press_button(0);
+    ASSERT_EQ(top_kind(), DialogKind::OpenSong);
+    press_button(2);
+    EXPECT_TRUE(app.dialogs.empty());
+    EXPECT_TRUE(app.dirty);
+    EXPECT_EQ(app.song.tempo, 99);
+    h.key(Key::N, CTRL);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(top_kind(), DialogKind::UnsavedChanges);
+    EXPECT_EQ(app.song.tempo, 99);
+
+    h.key(Key::Escape);
+    h.key(Key::O, CTRL);
+    h.frame();
+    press_button(0);
+    press_button(3);  // the Open song list opens the song: now the changes are gone
+    EXPECT_TRUE(app.dialogs.empty());
+    EXPECT_FALSE(app.dirty);
+    EXPECT_EQ(app.song.name, "Demo song");
+    EXPECT_NE(app.song.tempo, 99);
+}
+
 TEST_F(SongDialogs, CancelAndEscapeDropTheFollowUp) {
     app.dirty = true;
     h.key(Key::N, CTRL);
@@ -444,6 +499,24 @@ TEST_F(SongDialogs, ClosingTheWindowWithChangesAsksAndDontSaveQuits) {
     EXPECT_EQ(top()->follow_up, FollowUp::CloseWindow);
     h.frame();
     press_button(0);
+    EXPECT_TRUE(app.close_confirmed);
+    EXPECT_TRUE(h.last.close);
+}
+
+// "Save" on the close question opens Save song as for the Demo song; asking to close again
+// meanwhile adds no second question.
+TEST_F(SongDialogs, ASecondCloseWhileSaveAsCarriesTheCloseAsksNothingMore) {
+    app.dirty = true;
+    EXPECT_TRUE(request_close());
+    h.frame();
+    press_button(2);
+    ASSERT_EQ(top_kind(), DialogKind::SaveSongAs);
+    EXPECT_EQ(top()->follow_up, FollowUp::CloseWindow);
+    EXPECT_TRUE(request_close());
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    EXPECT_EQ(top_kind(), DialogKind::SaveSongAs);
+    press_button(1);
+    EXPECT_TRUE(app.dialogs.empty());
     EXPECT_TRUE(app.close_confirmed);
     EXPECT_TRUE(h.last.close);
 }

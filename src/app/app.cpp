@@ -10,7 +10,7 @@ App::App() = default;
 App::~App() = default;
 
 bool App::unattended() const {
-    return shots != nullptr || selftest != nullptr;
+    return unattended_run || shots != nullptr || selftest != nullptr;
 }
 
 std::unique_ptr<App> App::create(const CreationContext& window, Options options,
@@ -41,6 +41,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     app->layout =
         Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
     if (options.selftest) app->selftest = std::make_unique<SelfTest>(*options.selftest);
+    app->unattended_run = app->shots != nullptr || app->selftest != nullptr;
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
 

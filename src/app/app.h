@@ -96,8 +96,9 @@ struct App : WindowApp {
     Settings settings;
     DataFolder data_folder;
     std::filesystem::path settings_path;
-    // Opens a folder in the file manager ("Show folder"); tests put one that only records.
-    void (*folder_opener)(const std::filesystem::path&) = open_folder;
+    // Opens a folder in the file manager ("Show folder"): 0, or the system's error code when
+    // the file manager could not be started. Tests put one that only records.
+    int (*folder_opener)(const std::filesystem::path&) = open_folder;
     std::vector<std::string> device_names;
     AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
     std::optional<AudioOutput> output;
@@ -115,6 +116,9 @@ struct App : WindowApp {
     bool hold_kit_start = false;  // set while App::create opens the output
     std::optional<HeldKitStart> held_kit_start;
     EngineSendCache send_cache;
+    // Stream errors of outputs that were released because their stream failed (the device
+    // went away), so that a count of the run's stream errors still sees them.
+    std::uint32_t lost_stream_errors = 0;
 
     // ---- Playback as far as the App knows
     bool playing = false;
@@ -143,6 +147,10 @@ struct App : WindowApp {
     WidgetMemory widget_memory;
 
     // ---- Unattended modes
+    // Set by `create` for "--shots" and "--selftest" and kept for the whole run: the guard
+    // that keeps the settings file unwritten holds even while a step or a scene runs with
+    // its state taken out of the App.
+    bool unattended_run = false;
     std::unique_ptr<Shots> shots;
     // The self-test ("--selftest"): scripted input, checks and its log.
     std::unique_ptr<SelfTest> selftest;
@@ -213,6 +221,11 @@ struct App : WindowApp {
     bool track_silent(std::uint64_t track) const;
     std::string no_audio_device_name() const;
     void push_no_audio_dialog();
+    // A stream that reported an error has lost its device: playback stops, the output is
+    // released and the No audio output dialog offers "Try again".
+    void drop_failed_output();
+    // Stream errors of this run: the open output's and those of outputs dropped before.
+    std::uint32_t stream_errors() const;
     void take_kit_message();
     void start_kit_conversion(KitSender sender, std::uint32_t device_rate);
 

@@ -183,6 +183,7 @@ void App::update(FrameContext& ctx) {
     const auto [time, dt] = ctx_frame_time(ctx);
     now = time;
     if (status && now > status_until) status.reset();
+    drop_failed_output();
     read_engine_status(dt);
 
     bool text_field_focused = false;
@@ -219,8 +220,11 @@ void App::update(FrameContext& ctx) {
 
     if (ctx_close_requested(ctx) && !close_confirmed && !unattended() && dirty) {
         ctx_cancel_close(ctx);
+        // One close question at a time: the question itself, or the Save song as dialog
+        // that its "Save" opened, still carries the close.
         const bool asking = std::any_of(dialogs.begin(), dialogs.end(), [](const Dialog& d) {
-            return d.kind == DialogKind::UnsavedChanges && d.follow_up == FollowUp::CloseWindow;
+            return (d.kind == DialogKind::UnsavedChanges || d.kind == DialogKind::SaveSongAs) &&
+                   d.follow_up == FollowUp::CloseWindow;
         });
         if (!asking) {
             menu = PopupMenu{};

@@ -100,6 +100,29 @@ void App::start_kit_conversion(KitSender sender, std::uint32_t device_rate) {
     }
 }
 
+void App::drop_failed_output() {
+    // The backend reports a stream error when the device goes away; the stream then plays
+    // no more (the playhead would freeze), so it is let go and the user is told.
+    if (!output || !output->stream_errors) return;
+    const std::uint32_t errors = output->stream_errors->load();
+    if (errors == 0) return;
+    lost_stream_errors += errors;
+    playing = false;
+    cue.reset();
+    // The dialog names the device that went away (the default device may be another now).
+    Dialog lost = Dialog::of(DialogKind::NoAudio);
+    lost.device = output->device_name;
+    output.reset();
+    send_cache = EngineSendCache::nothing_sent();
+    std::erase_if(dialogs, [](const Dialog& d) { return d.kind == DialogKind::NoAudio; });
+    dialogs.push_back(std::move(lost));
+}
+
+std::uint32_t App::stream_errors() const {
+    const bool counted = output && output->stream_errors;
+    return lost_stream_errors + (counted ? output->stream_errors->load() : 0u);
+}
+
 void App::retry_audio() {
     std::erase_if(dialogs, [](const Dialog& d) { return d.kind == DialogKind::NoAudio; });
     open_audio();
@@ -191,6 +214,9 @@ void App::start_playing() {
         return;
     }
     sync_engine();
+    // A song end that raced an earlier Stop may still be flagged; it belongs to the run
+    // that was stopped, not to this one.
+    (void)output->status->take_song_ended();
     selected = selected_index();
     send_command(
         EngineCommand::play(std::min<std::uint8_t>(settings.count_in, 2), play_mode, selected));

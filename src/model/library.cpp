@@ -57,7 +57,14 @@ fs::path settings_path() {
 }
 
 DataFolder data_folder_from_option(const fs::path& folder) {
-    return {folder, std::string(platform::platform_text("Documents\\Pulsewick")), false};
+    // The user is told where the songs really are: the folder in use, made absolute
+    // (the path itself stays as given), without a separator at its end.
+    std::error_code ec;
+    fs::path shown = fs::absolute(folder, ec);
+    if (ec) shown = folder;
+    shown = shown.lexically_normal();
+    if (!shown.has_filename() && shown.has_relative_path()) shown = shown.parent_path();
+    return {folder, platform::display_path(shown), false};
 }
 
 fs::path settings_path_from_option(const fs::path& folder) {
@@ -308,8 +315,8 @@ std::optional<std::string> delete_song_file(const DataFolder& data, const fs::pa
     return delete_song_file(data, path, platform::process_environment());
 }
 
-void open_folder(const fs::path& folder) {
+int open_folder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    (void)platform::open_in_file_manager(folder);
+    return platform::open_in_file_manager(folder);
 }

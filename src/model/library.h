@@ -20,7 +20,7 @@
 
 struct DataFolder {
     std::filesystem::path path;  // holds "Songs" and "Kits"
-    std::string label;           // how the interface names it, never the real path
+    std::string label;           // how the interface names it
     bool recycle = false;        // deleting moves to the Trash (true) or removes for good
 };
 
@@ -45,7 +45,8 @@ std::filesystem::path settings_path(const platform::Environment& env);
 std::filesystem::path settings_path();
 
 // The data folder and settings file given with "--data FOLDER": the folder as
-// given, deleting for good, settings directly in it.
+// given, named in the interface by its absolute path, deleting for good, settings
+// directly in it.
 DataFolder data_folder_from_option(const std::filesystem::path& folder);
 std::filesystem::path settings_path_from_option(const std::filesystem::path& folder);
 
@@ -138,6 +139,7 @@ std::optional<std::string> delete_song_file(const DataFolder& data,
 std::optional<std::string> delete_song_file(const DataFolder& data,
                                             const std::filesystem::path& path);
 
-// Creates the folder if needed and opens it in the file manager; failures are
-// ignored (nothing is reported).
-void open_folder(const std::filesystem::path& folder);
+// Creates the folder if needed and opens it in the file manager. Returns 0, or the
+// system's error code when the file manager could not be started (a folder that
+// cannot be created is left to the file manager to report).
+int open_folder(const std::filesystem::path& folder);

@@ -31,10 +31,11 @@ namespace fs = std::filesystem;
 
 // The Linux forms of the user-visible texts that name Windows things. A "{}"
 // stays a placeholder; in the Trash message it takes the system error text.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 7> LINUX_TEXTS = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> LINUX_TEXTS = {{
     {"Documents\\Pulsewick", "Documents/Pulsewick"},
     {"Windows Recycle Bin", "Trash"},
     {"Windows Explorer shows {}.", "The file manager shows {}."},
+    {"Windows Explorer did not start: {}", "The file manager did not start: {}"},
     {"Windows default: {}", "System default: {}"},
     {"for Windows.", "for Linux."},
     {"%APPDATA%", "~/.config"},

@@ -19,6 +19,7 @@ void SelfTest::on_frame(App& app, FrameContext& ctx) {
     if (!app.selftest) return;
     std::unique_ptr<SelfTest> test = std::move(app.selftest);
     test->frames += 1;
+    test->close_no_audio(app);
     if (test->ready(app.bank != nullptr || !app.output.has_value(), app.now)) {
         if (test->wait != 0) {
             test->wait -= 1;
@@ -34,6 +35,20 @@ void SelfTest::on_frame(App& app, FrameContext& ctx) {
 bool SelfTest::ready(bool kit_ready, double now) const {
     return frames > FIRST_STEP_FRAME && (kit_ready || frames > KIT_WAIT_FRAMES) && queue.empty() &&
            now >= deadline;
+}
+
+void SelfTest::close_no_audio(App& app) {
+    std::optional<std::string> device;
+    std::erase_if(app.dialogs, [&device](const Dialog& d) {
+        if (d.kind != DialogKind::NoAudio) return false;
+        device = d.device;
+        return true;
+    });
+    if (!device || told_no_audio) return;
+    told_no_audio = true;
+    lines.push_back(fill_text(
+        "     no audio output (\"{}\"): playback is unavailable, the checks that need it fail",
+        *device));
 }
 
 void SelfTest::finish(App& app, FrameContext& ctx) {

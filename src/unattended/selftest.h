@@ -35,6 +35,7 @@ struct SelfTest {
     std::uint32_t frames = 0;
     Modifiers modifiers;  // what inject_input announced last
     bool finished = false;
+    bool told_no_audio = false;  // the log says once that playback is unavailable
 
     explicit SelfTest(std::filesystem::path log) : log_path(std::move(log)) {}
 
@@ -61,6 +62,9 @@ struct SelfTest {
     bool ready(bool kit_ready, double now) const;
     // Writes the log (count line last) and asks the App to close.
     void finish(App& app, FrameContext& ctx);
+    // Closes a No audio output dialog (Play without an output, a lost device), which would
+    // otherwise take every later key of the script; the log tells it once.
+    void close_no_audio(App& app);
 };
 
 // Tempo, swing, name, the ten tracks and every section equal.

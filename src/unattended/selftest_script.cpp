@@ -71,10 +71,6 @@ std::uint64_t engine_steps(const App& app) {
     return app.output ? app.output->status->steps.load() : 0;
 }
 
-std::uint64_t stream_errors(const App& app) {
-    return app.output ? app.output->stream_errors->load() : 0;
-}
-
 bool top_dialog_is(const App& app, DialogKind kind) {
     return !app.dialogs.empty() && app.dialogs.back().kind == kind;
 }
@@ -510,8 +506,8 @@ void SelfTest::run_step(App& app) {
                     app.status && contains_ended(*app.status),
                 fill_text("playing {} sel {} msg {}", app.playing, app.selected,
                           optional_quoted(app.status)));
-            check("the audio stream told no error", stream_errors(app) == 0,
-                  to_text(stream_errors(app)));
+            check("the audio stream told no error", app.stream_errors() == 0,
+                  to_text(app.stream_errors()));
             lines.push_back(fill_text("     window {}x{}, scale {}, play key {}", app.layout.width,
                                       app.layout.height, app.layout.scale,
                                       rect_text(places[PLAY])));

@@ -529,9 +529,14 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
                     app.dialogs.push_back(std::move(d));
                 }
             } else if (button == 1) {  // Show folder
-                app.folder_opener(songs_folder(app.data_folder));
-                app.set_status(fill_text(platform::platform_text("Windows Explorer shows {}."),
-                                         songs_folder_label(app.data_folder)));
+                if (const int error = app.folder_opener(songs_folder(app.data_folder))) {
+                    app.set_status(
+                        fill_text(platform::platform_text("Windows Explorer did not start: {}"),
+                                  platform::os_error_text(error)));
+                } else {
+                    app.set_status(fill_text(platform::platform_text("Windows Explorer shows {}."),
+                                             songs_folder_label(app.data_folder)));
+                }
                 app.dialogs.push_back(std::move(dialog));
             } else if (button == 3 && dialog.selected < dialog.entries.size()) {
                 // "Open", also a double click on a row (the body's activation).
@@ -549,7 +554,10 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
             break;
         case DialogKind::UnsavedChanges:
             if (button == 0) {
-                app.dirty = false;
+                // The changes are dropped by what follows: a new or opened song replaces
+                // them, a confirmed close ends the run. Until then (the Open song list can
+                // still be cancelled) the song keeps its changes and the next command asks
+                // again.
                 app.follow_up(dialog.follow_up);
             } else if (button == 2) {
                 app.save(dialog.follow_up);
