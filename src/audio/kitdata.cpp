@@ -16,10 +16,6 @@
 
 #include "audio/resample.h"
 
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
-
 namespace {
 
 constexpr std::string_view NOT_WAV = "not a WAV file";
@@ -221,7 +217,6 @@ Result<std::size_t> find_sample(std::string_view name, std::span<const KitSample
 namespace {
 
 constexpr std::size_t MAX_LOADING_THREADS = 4;  // the loading thread and its helpers
-constexpr int KIT_LOADER_NICE = 10;             // below the window's and the sound's threads
 
 // The samples' conversion shared by the loading thread and its helpers: each takes the next
 // sample of the table, decodes it and converts it to the device rate. The outcome is that of
@@ -380,11 +375,6 @@ std::string kit_failure_text(std::exception_ptr failure) noexcept {
 
 void run_kit_loader(KitSender sender, std::shared_ptr<KitProgress> progress,
                     std::uint32_t device_rate, std::span<const KitSample> samples) noexcept {
-#ifdef __linux__
-    // The conversion yields to the window and the sound: it starts beside the first frame,
-    // which a busy machine would otherwise hold back. The helpers it starts inherit this.
-    setpriority(PRIO_PROCESS, 0, KIT_LOADER_NICE);  // 0: this thread alone
-#endif
     KitProgress unshared{0};
     KitProgress& counter = progress ? *progress : unshared;
     send_kit_result(sender, [&] { return load_kit(device_rate, counter, samples); });
