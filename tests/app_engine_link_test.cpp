@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "app_harness.h"
 #include "fake_audio_backend.h"
 
 namespace {
@@ -355,33 +354,6 @@ TEST_F(LinkFixture, NoOutputShowsTheErrorAndPlayOpensTheDialog) {
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(app.dialogs[0].kind, DialogKind::NoAudio);
     EXPECT_EQ(app.dialogs[0].device, "Gone card");
-}
-
-// The output that App::create opens converts its kit only once the first frame is on
-// screen: the conversion would take the processor and memory from that frame.
-std::uint32_t started_rate = 0;
-std::optional<std::string> record_start(KitSender, std::shared_ptr<KitProgress>,
-                                        std::uint32_t rate) {
-    started_rate = rate;
-    return std::nullopt;
-}
-
-TEST(KitStart, TheOutputOpenedAtStartConvertsAfterTheFirstFrame) {
-    AppHarness h;
-    ASSERT_TRUE(h.app->output.has_value());
-    ASSERT_TRUE(h.app->kit_channel.has_value());  // the footer counts from the start
-    h.app->kit_thread_starter = record_start;
-    started_rate = 0;
-    h.frame();
-    EXPECT_EQ(started_rate, 0u);
-    h.frame();  // after the first frame was shown
-    EXPECT_EQ(started_rate, h.app->output->sample_rate);
-    EXPECT_TRUE(h.app->kit_channel.has_value());
-
-    // An output opened later (here with no kit converted yet) converts at once.
-    started_rate = 0;
-    h.app->open_audio();
-    EXPECT_EQ(started_rate, h.app->output->sample_rate);
 }
 
 TEST(GainCurve, Points) {

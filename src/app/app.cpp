@@ -45,9 +45,7 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
 
-    app->hold_kit_start = true;  // the kit converts once the first frame is on screen
     app->open_audio();
-    app->hold_kit_start = false;
 
     if (app->unattended()) {
         app->dialogs.clear();  // a No audio output dialog never shows in unattended runs

@@ -107,14 +107,6 @@ struct App : WindowApp {
     std::shared_ptr<const SampleBank> bank;
     std::optional<std::string> kit_error;
     KitThreadStarter kit_thread_starter = start_kit_thread;  // tests: one that fails
-    // The conversion that the output opened while the App was built, started once the first
-    // frame is on screen: it would take the processor and memory from that frame.
-    struct HeldKitStart {
-        KitSender sender;
-        std::uint32_t device_rate = 0;
-    };
-    bool hold_kit_start = false;  // set while App::create opens the output
-    std::optional<HeldKitStart> held_kit_start;
     EngineSendCache send_cache;
     // Stream errors of outputs that were released because their stream failed (the device
     // went away), so that a count of the run's stream errors still sees them.

@@ -174,12 +174,6 @@ void App::update(FrameContext& ctx) {
     // takes the new value from the next frame on.
     if (std::abs(ctx_pixels_per_point(ctx) - 1.0f) > 0.001f) ctx_set_pixels_per_point(ctx, 1.0f);
     frame_count += 1;
-    // The second frame starts after the first one was shown.
-    if (frame_count >= 2 && held_kit_start) {
-        HeldKitStart held = std::move(*held_kit_start);
-        held_kit_start.reset();
-        start_kit_conversion(std::move(held.sender), held.device_rate);
-    }
     const auto [time, dt] = ctx_frame_time(ctx);
     now = time;
     if (status && now > status_until) status.reset();

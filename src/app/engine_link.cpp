@@ -81,12 +81,7 @@ void App::open_audio() {
         auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
         kit_channel = std::move(receiver);
         kit_error.reset();
-        held_kit_start.reset();  // an older held conversion's channel is gone
-        if (hold_kit_start) {
-            held_kit_start = HeldKitStart{std::move(sender), o.sample_rate};
-        } else {
-            start_kit_conversion(std::move(sender), o.sample_rate);
-        }
+        start_kit_conversion(std::move(sender), o.sample_rate);
     }
     output = std::move(o);
 }
