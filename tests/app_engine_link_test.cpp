@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app_harness.h"
 #include "fake_audio_backend.h"
 
 namespace {
