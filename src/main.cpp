@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "ui/theme.h"
 #include "window/icon.h"
+#include "unattended/modes.h"
 #include "window/runner.h"
 
 int main(int argc, char** argv) {
@@ -35,10 +36,12 @@ int main(int argc, char** argv) {
     window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
                          blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
-    // The app creator owns the options until the app takes them.
+    // The app creator owns the options until the app takes them, with the unattended
+    // mode they ask for.
     auto creator = [options = std::move(options)](
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
-        return App::create(context, std::move(options));
+        UnattendedModes modes = make_unattended_modes(options);
+        return App::create(context, std::move(options), nullptr, std::move(modes));
     };
     if (auto error = run_window(window, creator)) {
         std::fprintf(stderr, "Error: %s\n", error->c_str());

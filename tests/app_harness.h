@@ -24,6 +24,9 @@ struct HarnessOptions {
     bool audio = true;         // false: the fake backend has no device (no output opens)
     WindowSize size{1366.0f, 768.0f};
     std::optional<std::filesystem::path> selftest{};  // a self-test run with this log file
+    // Makes the unattended modes the options ask for, as the program does
+    // (make_unattended_modes, for a test that links the unattended library).
+    UnattendedModes (*unattended)(const Options&) = nullptr;
 };
 
 struct AppHarness {
@@ -48,7 +51,8 @@ struct AppHarness {
         Options opts;
         opts.data = data();
         opts.selftest = std::move(options.selftest);
-        app = App::create(CreationContext{}, std::move(opts), &backend);
+        UnattendedModes modes = options.unattended ? options.unattended(opts) : UnattendedModes{};
+        app = App::create(CreationContext{}, std::move(opts), &backend, std::move(modes));
         // The toolkit's own font: the tests need no system faces.
         app->fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
         app->fonts_installed = true;

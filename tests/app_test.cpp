@@ -10,6 +10,7 @@
 
 #include "app/dialogs/menus.h"
 #include "test_folders.h"
+#include "unattended/modes.h"
 #include "unattended/scenes.h"
 #include "unattended/selftest.h"
 #include "unattended/shots.h"
@@ -598,13 +599,21 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     NoAudioDriver no_audio;
     Options shots = data_options(folder.path());
     shots.shots = folder.path() / "pictures";
-    auto pictures = App::create(CreationContext{}, std::move(shots));
+    UnattendedModes picture_mode = make_unattended_modes(shots);
+    auto pictures =
+        App::create(CreationContext{}, std::move(shots), nullptr, std::move(picture_mode));
     EXPECT_TRUE(pictures->dialogs.empty());
-    ASSERT_TRUE(pictures->shots != nullptr);
-    EXPECT_EQ(pictures->shots->names.size(), SCENES.size());
+    const auto* made = dynamic_cast<const Shots*>(pictures->shots.get());
+    ASSERT_TRUE(made != nullptr);
+    EXPECT_EQ(made->names.size(), SCENES.size());
+    EXPECT_EQ(pictures->selftest, nullptr);
     Options selftest = data_options(folder.path());
     selftest.selftest = folder.path() / "selftest.log";
-    auto checked = App::create(CreationContext{}, std::move(selftest));
+    UnattendedModes selftest_mode = make_unattended_modes(selftest);
+    auto checked =
+        App::create(CreationContext{}, std::move(selftest), nullptr, std::move(selftest_mode));
+    EXPECT_TRUE(dynamic_cast<const SelfTest*>(checked->selftest.get()) != nullptr);
+    EXPECT_EQ(checked->shots, nullptr);
     EXPECT_TRUE(checked->dialogs.empty());
     checked->dispatch(Action{ActionKind::SetCountIn, 1});
     EXPECT_FALSE(fs::exists(folder.path() / "settings.json"));
@@ -622,9 +631,11 @@ TEST(StartUp, NoSettingsAreWrittenWhileAStepOrASceneRuns) {
         } else {
             options.selftest = folder.path() / "selftest.log";
         }
-        auto app = App::create(CreationContext{}, std::move(options));
-        const std::unique_ptr<Shots> scene = std::move(app->shots);
-        const std::unique_ptr<SelfTest> step = std::move(app->selftest);
+        UnattendedModes modes = make_unattended_modes(options);
+        auto app = App::create(CreationContext{}, std::move(options), nullptr, std::move(modes));
+        ASSERT_TRUE(app->shots || app->selftest);
+        const std::unique_ptr<UnattendedMode> scene = std::move(app->shots);
+        const std::unique_ptr<UnattendedMode> step = std::move(app->selftest);
         app->dispatch(Action{ActionKind::SetCountIn, 2});
         app->settings.master = 10;
         app->persist_settings();

@@ -1,8 +1,8 @@
 // The real SDL2 backend on its disk driver: the engine plays through an SDL stream into a
 // file in a temporary folder, and the hits are found there at their frames.
-#include <SDL2/SDL.h>
-#include <sched.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <chrono>

@@ -11,6 +11,8 @@
 #include "app/app.h"
 #include "app_harness.h"
 #include "test_folders.h"
+#include "unattended/modes.h"
+#include "unattended/selftest_script.h"
 
 namespace {
 std::vector<InputEvent> inject(SelfTest& t) {
@@ -134,8 +136,9 @@ TEST(SelfTestScript, AShortSongFailsTheThirdSectionChecksWithoutReadingPastIt) {
     app.song = demo_song();
     app.song.sections.resize(2);
     SelfTest t("log");
-    for (std::uint64_t step : {25u, 27u, 38u}) {
-        t.step = step;
+    for (std::string_view name : {"bars-up", "section-renamed", "song-opened"}) {
+        ASSERT_TRUE(find_script_step(name)) << name;
+        t.step = *find_script_step(name);
         t.run_step(app);
     }
     ASSERT_GE(t.lines.size(), 3u);
@@ -149,17 +152,45 @@ TEST(SelfTestScript, AShortSongFailsTheThirdSectionChecksWithoutReadingPastIt) {
               "section 2");
 }
 
+// The script runs its table from the first row to the last: every row is found by its own
+// name, and only the last one ends the run, after all 54 checks and the two summary lines.
+TEST(SelfTestScript, TheTableRunsInOrderAndOnlyItsLastStepFinishes) {
+    TempFolder folder;
+    App app;
+    app.song = demo_song();
+    app.data_folder = data_folder_from_option(folder.path());
+    SelfTest t("log");
+    for (std::size_t i = 0; i < SELFTEST_SCRIPT.size(); ++i) {
+        EXPECT_EQ(find_script_step(SELFTEST_SCRIPT[i].name), i) << SELFTEST_SCRIPT[i].name;
+        EXPECT_FALSE(t.finished) << SELFTEST_SCRIPT[i].name;
+        t.step = i;
+        t.run_step(app);
+    }
+    EXPECT_TRUE(t.finished);
+    EXPECT_EQ(t.lines.size(), 56u);
+    EXPECT_EQ(t.lines.front().substr(5),
+              "start: the demo song, verse 1 selected, no dialog: dialogs 0");
+    EXPECT_TRUE(t.lines[53].ends_with("the audio stream told no error: 0"));
+    EXPECT_FALSE(find_script_step("no-such-step"));
+    const std::size_t lines = t.lines.size();
+    t.step = SELFTEST_SCRIPT.size();
+    t.run_step(app);  // past the last step: nothing
+    EXPECT_EQ(t.lines.size(), lines);
+}
+
 TEST(SelfTestEnd, TheLogEndsWithTheCountAndTheWindowCloses) {
     TempFolder folder;
     App app;
     app.song = demo_song();
-    app.selftest = std::make_unique<SelfTest>(folder.path() / "selftest.log");
-    app.selftest->check("one", true);
-    app.selftest->check("two", false, "no");
-    app.selftest->finished = true;
+    auto test = std::make_unique<SelfTest>(folder.path() / "selftest.log");
+    test->check("one", true);
+    test->check("two", false, "no");
+    test->finished = true;
+    app.selftest = std::move(test);
     app.dirty = true;
     FrameContext ctx;
-    SelfTest::on_frame(app, ctx);
+    ctx.repaint = std::make_shared<RepaintSignal>();
+    app.update(ctx);
     EXPECT_TRUE(app.close_confirmed);
     EXPECT_FALSE(app.dirty);
     EXPECT_TRUE(ctx.requests.close);
@@ -179,6 +210,7 @@ TEST(SelfTestRun, WithoutAnOutputOnlyThePlaybackChecksFail) {
     HarnessOptions options;
     options.audio = false;
     options.selftest = log;
+    options.unattended = make_unattended_modes;
     AppHarness h(options);
     for (int i = 0; i < 5000 && !h.app->close_confirmed; ++i) h.frame();
     ASSERT_TRUE(h.app->close_confirmed);

@@ -2,8 +2,6 @@
 #include "app/app.h"
 
 #include "app/cmdline.h"
-#include "unattended/selftest.h"
-#include "unattended/shots.h"
 #include "window/runner.h"
 
 App::App() = default;
@@ -14,7 +12,7 @@ bool App::unattended() const {
 }
 
 std::unique_ptr<App> App::create(const CreationContext& window, Options options,
-                                 AudioBackend* backend) {
+                                 AudioBackend* backend, UnattendedModes modes) {
     auto app = std::make_unique<App>();
     app->audio_backend = backend;
     (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
@@ -28,19 +26,14 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     }
     app->settings = load_settings(app->settings_path);
 
-    if (options.shots) {
-        const std::pair<float, float> wanted =
-            options.size ? std::pair{options.size->width, options.size->height}
-                         : std::pair{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
-        app->shots = std::make_unique<Shots>(Shots::create(*options.shots, wanted, options.only));
-    }
+    app->shots = std::move(modes.shots);
 
     app->song = demo_song();
     app->builtin = true;
     app->selected = 1;
     app->layout =
         Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
-    if (options.selftest) app->selftest = std::make_unique<SelfTest>(*options.selftest);
+    app->selftest = std::move(modes.selftest);
     app->unattended_run = app->shots != nullptr || app->selftest != nullptr;
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());

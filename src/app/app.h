@@ -20,6 +20,7 @@
 #include "app/cmdline.h"
 #include "app/dialogs/dialogs.h"
 #include "app/screen/screen.h"
+#include "app/unattended_mode.h"
 #include "audio/audio_output.h"
 #include "audio/engine.h"
 #include "audio/kitdata.h"
@@ -32,9 +33,6 @@
 #include "window/frame_driver.h"
 #include "window/runner.h"
 #include "window/window_context.h"
-
-struct SelfTest;
-struct Shots;
 
 // The gain of a volume percent: (v/100)^2 x 1.5625, so 80 % is 1.0.
 float gain_curve(std::uint8_t percent);
@@ -138,14 +136,15 @@ struct App : WindowApp {
     bool fonts_installed = false;
     WidgetMemory widget_memory;
 
-    // ---- Unattended modes
+    // ---- Unattended modes, made by the program and handed to App::create
     // Set by `create` for "--shots" and "--selftest" and kept for the whole run: the guard
     // that keeps the settings file unwritten holds even while a step or a scene runs with
     // its state taken out of the App.
     bool unattended_run = false;
-    std::unique_ptr<Shots> shots;
+    // Picture mode ("--shots"): named scenes, each saved as a PNG file.
+    std::unique_ptr<UnattendedMode> shots;
     // The self-test ("--selftest"): scripted input, checks and its log.
-    std::unique_ptr<SelfTest> selftest;
+    std::unique_ptr<UnattendedMode> selftest;
 
     App();
     ~App() override;
@@ -154,9 +153,11 @@ struct App : WindowApp {
 
     // Builds the App in its start-up order: data folder, settings, pictures, the Demo
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
-    // `backend`: none for the system's audio library (tests pass a fake).
+    // `backend`: none for the system's audio library (tests pass a fake). `modes`: the
+    // unattended modes that the options ask for, made by the program.
     static std::unique_ptr<App> create(const CreationContext& window, Options options,
-                                       AudioBackend* backend = nullptr);
+                                       AudioBackend* backend = nullptr,
+                                       UnattendedModes modes = {});
 
     // Picture mode or self-test.
     bool unattended() const;

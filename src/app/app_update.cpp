@@ -5,8 +5,6 @@
 
 #include "app/app.h"
 #include "base/text_fill.h"
-#include "unattended/selftest.h"
-#include "unattended/shots.h"
 
 namespace {
 constexpr double REPAINT_WITH_STATUS = 0.1;
@@ -62,6 +60,13 @@ const Shortcut SHORTCUTS[] = {
     {Key::Y, CTRL, ShortcutRun::Dispatch, Action::of(ActionKind::Redo)},
 };
 
+// An unattended mode's step: the mode is lent the whole App, out of its field meanwhile.
+void step_unattended(App& app, std::unique_ptr<UnattendedMode>& field, FrameContext& ctx) {
+    if (!field) return;
+    std::unique_ptr<UnattendedMode> mode = std::move(field);
+    mode->on_frame(app, ctx);
+    field = std::move(mode);
+}
 }  // namespace
 
 bool consume_shortcut(FrameContext& ctx, Modifiers mods, Key key) {
@@ -73,18 +78,10 @@ std::array<float, 4> App::clear_color() const {
 }
 
 void App::raw_input(std::vector<InputEvent>& events) {
-    // The self-test moves its scripted input into the frame here.
-    if (selftest) selftest->inject_input(events);
-    // Pictures show the scene alone: wherever the desktop's pointer happens to be, no
-    // control is hovered or pressed and no hover hint replaces the footer's text.
-    if (shots) {
-        std::erase_if(events, [](const InputEvent& e) {
-            return std::holds_alternative<PointerMovedEvent>(e) ||
-                   std::holds_alternative<PointerButtonEvent>(e) ||
-                   std::holds_alternative<WheelEvent>(e);
-        });
-        events.emplace_back(std::in_place_type<PointerGoneEvent>);
-    }
+    // The self-test moves its scripted input into the frame; picture mode takes the
+    // desktop's pointer out of it.
+    if (selftest) selftest->raw_input(events);
+    if (shots) shots->raw_input(events);
 }
 
 void App::read_engine_status(float dt) {
@@ -227,8 +224,8 @@ void App::update(FrameContext& ctx) {
     }
     if (close_confirmed) ctx_close(ctx);
 
-    Shots::step(*this, ctx);
-    SelfTest::on_frame(*this, ctx);
+    step_unattended(*this, shots, ctx);
+    step_unattended(*this, selftest, ctx);
 
     const bool moving =
         std::any_of(flash_until.begin(), flash_until.end(), [this](double t) { return t > now; }) ||

@@ -5,7 +5,7 @@
 // on whichever thread posts the device-removed event (the error callback).
 #include "audio/sdl_audio.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <atomic>

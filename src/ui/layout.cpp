@@ -32,11 +32,6 @@ std::uint64_t group_changes(std::uint64_t track) {
     return g;
 }
 
-// Top of the key row in the section band: space, heading line, gap.
-float section_content_top(const Layout& l) {
-    return l.section_top + l.u(8) + l.u(12) + l.u(4);
-}
-
 }  // namespace
 
 Layout Layout::compute(float width, float height, std::uint64_t section_count) {
@@ -96,6 +91,10 @@ Layout Layout::compute(float width, float height, std::uint64_t section_count) {
     return l;
 }
 
+float Layout::section_content_top() const {
+    return section_top + u(8) + u(12) + u(4);
+}
+
 float Layout::control_left(std::uint64_t c) const {
     float x = margin;
     for (std::uint64_t i = 0; i < std::min<std::uint64_t>(c, 4); ++i)
@@ -128,7 +127,7 @@ Rect Layout::track_control_rect(const Layout& layout, std::uint64_t track, std::
 }
 
 Rect Layout::section_tile_rect(const Layout& layout, std::uint64_t slot) {
-    const float top = section_content_top(layout);
+    const float top = layout.section_content_top();
     if (!layout.two_rows) {
         const float left =
             layout.steps_x() + static_cast<float>(slot) * (layout.tile_width + layout.step_gap);

@@ -50,6 +50,8 @@ struct Layout {
     float t(float k) const { return design_text_size(k, scale); }
 
     float steps_x() const { return margin + controls_width + controls_gap; }
+    // Top of the section band's key rows and tiles: below its space, heading line and gap.
+    float section_content_top() const;
     // Left edge of step column k (0..15).
     float step_left(std::uint64_t k) const;
     // Top of track row `track`, after the row gaps and group gaps above it.

@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/screen/section_band.h"
 #include "unattended/shots.h"
 
 namespace {
 constexpr std::array<float, 2> PLAYING_METER{0.1764f, 0.1296f};
 
+// Section `section` selected, and the playhead fixed in it.
 void fixed_playing(App& app, std::uint64_t section, std::uint64_t bar, std::uint64_t step) {
+    app.selected = section;
     app.display = DisplayState::fixed_playing(section, bar, step, PLAYING_METER);
 }
 
@@ -37,14 +40,6 @@ void dispatch_at(App& app, ActionKind kind, std::uint64_t index, Rect anchor) {
     app.dispatch(a);
 }
 
-// The section panel's first button: at the left margin, at the top of the panel's
-// buttons, one button cell wide and 24 units high.
-Rect section_type_button(const Layout& layout) {
-    const float x = layout.margin;
-    const float y = layout.section_top + layout.u(8) + layout.u(12) + layout.u(4);
-    return Rect{x, y, x + layout.quarter_width, y + layout.u(24)};
-}
-
 void base(App&) {}
 
 void count_in(App& app) {
@@ -60,30 +55,25 @@ void count_in_2_bars(App& app) {
 }
 
 void playing_section(App& app) {
-    app.selected = 1;
     fixed_playing(app, 1, 1, 6);
 }
 
 void playing_song_verse(App& app) {
     song_mode(app);
-    app.selected = 1;
     fixed_playing(app, 1, 2, 10);
 }
 
 void playing_song_chorus(App& app) {
     song_mode(app);
-    app.selected = 2;
     fixed_playing(app, 2, 0, 2);
 }
 
 void playing_song_outro(App& app) {
     song_mode(app);
-    app.selected = 7;
     fixed_playing(app, 7, 0, 13);
 }
 
 void section_cued(App& app) {
-    app.selected = 1;
     fixed_playing(app, 1, 3, 4);
     app.cue = 5;
     app.cue_time = app.now;
@@ -119,7 +109,8 @@ void sound_menu_last_row(App& app) {
 }
 
 void section_type_menu(App& app) {
-    dispatch_at(app, ActionKind::SectionTypeMenu, 0, section_type_button(app.layout));
+    // Anchored at the section panel's first button, the type box.
+    dispatch_at(app, ActionKind::SectionTypeMenu, 0, section_panel_geometry(app.layout).type_box);
 }
 
 void section_add_menu(App& app) {

@@ -16,20 +16,17 @@ constexpr std::uint32_t STEP_WAIT_FRAMES = 3;
 }  // namespace
 
 void SelfTest::on_frame(App& app, FrameContext& ctx) {
-    if (!app.selftest) return;
-    std::unique_ptr<SelfTest> test = std::move(app.selftest);
-    test->frames += 1;
-    test->close_no_audio(app);
-    if (test->ready(app.bank != nullptr || !app.output.has_value(), app.now)) {
-        if (test->wait != 0) {
-            test->wait -= 1;
+    frames += 1;
+    close_no_audio(app);
+    if (ready(app.bank != nullptr || !app.output.has_value(), app.now)) {
+        if (wait != 0) {
+            wait -= 1;
         } else {
-            test->run_step(app);
-            test->step += 1;
+            run_step(app);
+            step += 1;
         }
     }
-    if (test->finished && !app.close_confirmed) test->finish(app, ctx);
-    app.selftest = std::move(test);
+    if (finished && !app.close_confirmed) finish(app, ctx);
 }
 
 bool SelfTest::ready(bool kit_ready, double now) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/unattended_mode.h"
 #include "base/geometry.h"
 #include "window/input.h"
 
@@ -23,11 +24,11 @@ enum class PlayMode : std::uint8_t;
 // One frame of scripted input: injected whole into one toolkit frame.
 using InputFrame = std::vector<InputEvent>;
 
-struct SelfTest {
+struct SelfTest : UnattendedMode {
     std::filesystem::path log_path;
     std::deque<InputFrame> queue;
     std::vector<std::string> lines;
-    std::uint64_t step = 0;
+    std::uint64_t step = 0;        // the next step's position in SELFTEST_SCRIPT
     double deadline = 0.0;         // seconds on the App clock
     std::uint64_t remembered = 0;  // an engine step count kept for a later step
     std::uint32_t wait = 0;        // frames still to skip before the next step
@@ -40,8 +41,9 @@ struct SelfTest {
     explicit SelfTest(std::filesystem::path log) : log_path(std::move(log)) {}
 
     // The per-frame driver: runs the next script step when its gates open, and ends the run
-    // (log, close) once the script has finished. Does nothing when the App has no self-test.
-    static void on_frame(App& app, FrameContext& ctx);
+    // (log, close) once the script has finished.
+    void on_frame(App& app, FrameContext& ctx) override;
+    void raw_input(std::vector<InputEvent>& events) override { inject_input(events); }
     // Moves the next queued frame into this frame's raw input, announcing a change of the
     // modifier keys first.
     void inject_input(std::vector<InputEvent>& events);
@@ -55,7 +57,7 @@ struct SelfTest {
     // One log line: "ok  " or "FAIL", the check text, and ": detail" when there is one.
     void check(std::string_view text, bool ok, std::string detail = {});
 
-    // One step of the script (selftest_script.cpp).
+    // The script's step at `step` (selftest_script.cpp); nothing past the last.
     void run_step(App& app);
 
     // The frame gates: may a step run now?

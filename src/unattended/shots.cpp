@@ -182,14 +182,16 @@ void Shots::set_up_scene(App& app, std::string_view name) {
     if (const Scene* scene = find_scene(name)) scene->set_up(app);
 }
 
-void Shots::step(App& app, FrameContext& ctx) {
-    if (!app.shots) return;
-    std::unique_ptr<Shots> shots = std::move(app.shots);
-    shots->step_with(app, ctx);
-    app.shots = std::move(shots);
+void Shots::raw_input(std::vector<InputEvent>& events) {
+    std::erase_if(events, [](const InputEvent& e) {
+        return std::holds_alternative<PointerMovedEvent>(e) ||
+               std::holds_alternative<PointerButtonEvent>(e) ||
+               std::holds_alternative<WheelEvent>(e);
+    });
+    events.emplace_back(std::in_place_type<PointerGoneEvent>);
 }
 
-void Shots::step_with(App& app, FrameContext& ctx) {
+void Shots::step(App& app, FrameContext& ctx) {
     frames += 1;
     const auto [width, height] = ctx.inner_size;
     switch (phase.kind) {

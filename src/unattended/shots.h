@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/unattended_mode.h"
 #include "base/geometry.h"
 #include "model/library.h"
 #include "window/window_context.h"
@@ -37,7 +38,7 @@ struct ShotPhase {
     static ShotPhase end() { return {ShotPhaseKind::End}; }
 };
 
-struct Shots {
+struct Shots : UnattendedMode {
     std::filesystem::path folder;
     std::vector<std::string_view> names;
     std::vector<std::string> lines;
@@ -50,14 +51,16 @@ struct Shots {
     static Shots create(std::filesystem::path folder, std::pair<float, float> wanted_size,
                         const std::vector<std::string>& only);
 
-    // One frame of the run; does nothing when the App has no Shots.
-    static void step(App& app, FrameContext& ctx);
+    // Pictures show the scene alone: wherever the desktop's pointer happens to be, no
+    // control is hovered or pressed and no hover hint replaces the footer's text.
+    void raw_input(std::vector<InputEvent>& events) override;
+    void on_frame(App& app, FrameContext& ctx) override { step(app, ctx); }
+    // One frame of the run.
+    void step(App& app, FrameContext& ctx);
     // Puts the App back into the base scene (the Demo song, nothing open).
     static void reset_scene(App& app);
     // Sets up the scene of one picture name after reset_scene.
     static void set_up_scene(App& app, std::string_view name);
-
-    void step_with(App& app, FrameContext& ctx);
 };
 
 // The table's names, in table order, that one of the given names equals; all for none.

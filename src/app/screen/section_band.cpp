@@ -36,14 +36,6 @@ constexpr Colour TILE_BASE = rgb(0x1d1d20);
 constexpr Colour SELECTED_SECONDARY = rgb(0xeceef2);
 constexpr Colour SELECTED_NAME = rgb(0xffffff);
 
-constexpr float TILE_DESIGN_HEIGHT = 52.0f;
-constexpr float ADD_DESIGN_WIDTH = 40.0f;
-
-// The top of the key rows and of the tiles: space, heading line, gap.
-float content_top(const Layout& l) {
-    return l.section_top + l.u(8) + l.u(12) + l.u(4);
-}
-
 std::uint8_t channel(float x) {
     if (!(x > 0.0f)) return 0;  // NaN too
     return static_cast<std::uint8_t>(std::fmin(std::round(x), 255.0f));
@@ -57,7 +49,7 @@ SectionPanelGeometry section_panel_geometry(const Layout& l) {
     SectionPanelGeometry g;
     const float s = l.section_top;
     g.label_y = s + l.u(8) + l.t(10) / 2.0f;
-    const float r1 = content_top(l);
+    const float r1 = l.section_content_top();
     const float r2 = r1 + l.u(24) + l.u(4);
     const float left = l.margin;
     const float right = l.margin + l.controls_width;
@@ -83,24 +75,16 @@ SectionPanelGeometry section_panel_geometry(const Layout& l) {
     return g;
 }
 
+// The strip's slots are the Layout's; a one-row slot has the add tile's size, so a section's
+// tile takes the slot's corner and the section tile size.
 Rect section_tile(const Layout& l, std::uint64_t i) {
-    const float top = content_top(l);
-    const float pitch = l.tile_width + l.step_gap;
-    if (!l.two_rows) {
-        const float x = l.steps_x() + static_cast<float>(i) * pitch;
-        return Rect::from_size(x, top, l.tile_width, l.tile_height);
-    }
-    const float x = l.steps_x() + static_cast<float>(i % TILES_PER_ROW) * pitch;
-    const float y =
-        top + static_cast<float>(i / TILES_PER_ROW) * (l.u(TILE_DESIGN_HEIGHT) - l.tile_height);
-    return Rect::from_size(x, y, l.tile_width, l.tile_height);
+    const Rect slot = Layout::section_tile_rect(l, i);
+    return Rect::from_size(slot.min_x, slot.min_y, l.tile_width, l.tile_height);
 }
 
 std::optional<Rect> add_tile(const Layout& l, std::uint64_t count) {
     if (count >= MAX_SECTIONS) return std::nullopt;
-    if (l.two_rows) return section_tile(l, count);
-    const float x = l.steps_x() + static_cast<float>(count) * (l.tile_width + l.step_gap);
-    return Rect::from_size(x, content_top(l), l.u(ADD_DESIGN_WIDTH), l.u(TILE_DESIGN_HEIGHT));
+    return Layout::section_tile_rect(l, count);
 }
 
 bool paintable(Rect r) {

@@ -21,8 +21,6 @@ struct Layout;
 struct ScreenFrame;
 struct Song;
 
-inline constexpr std::uint64_t TILES_PER_ROW = 12;
-
 // ---- Panel geometry ---------------------------------------------------------------------
 
 struct SectionPanelGeometry {

@@ -15,7 +15,6 @@
 #include "ui/text.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
-#include "unattended/shots.h"
 
 namespace {
 constexpr Colour FIELD_FILL = rgb(0x08080b);

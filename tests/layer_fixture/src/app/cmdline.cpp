@@ -1,0 +1,3 @@
+#include "app/cmdline.h"
+#include "platform/platform.h"
+#include "model/model.h"

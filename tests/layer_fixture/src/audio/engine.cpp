@@ -1,0 +1,3 @@
+#include "audio/engine.h"
+#include <boost/lockfree/spsc_queue.hpp>
+#include <SDL.h>

@@ -1,0 +1,3 @@
+#include "audio/sdl_audio.h"
+#include "audio/engine.h"
+#include <SDL.h>

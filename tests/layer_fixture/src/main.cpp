@@ -1,0 +1,3 @@
+#include "app/app.h"
+#include "unattended/shots.h"
+#include "window/runner.h"
