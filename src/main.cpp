@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/cmdline.h"
 #include "platform/platform.h"
+#include "ui/theme.h"
 #include "window/icon.h"
 #include "unattended/modes.h"
 #include "window/runner.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     window.inner_size = {size.width, size.height};
     window.icon = window_icon();
     window.focus_on_start = !options.no_focus && !options.shots && !options.selftest;
+    window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
+                         blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
     // The app creator owns the options until the app takes them, with the unattended
     // mode they ask for.

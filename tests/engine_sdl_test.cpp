@@ -2,11 +2,14 @@
 // file in a temporary folder, and the hits are found there at their frames.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "audio/audio_output.h"
@@ -113,6 +116,29 @@ TEST_F(SdlDiskOutput, PlayedHitsLandInTheFileAtTheirFrames) {
     EXPECT_EQ(hits[1].second, std::make_pair(0.5f * 0.6f, -0.25f * 0.6f));
     EXPECT_EQ(hits[2].first, start + 48000);  // step 8
     EXPECT_EQ(hits[2].second, std::make_pair(0.5f, -0.25f));
+}
+
+// The scheduling policy of SDL's output thread ("SDLAudioP" and a number), or none.
+std::optional<int> sdl_audio_thread_policy() {
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.starts_with("SDLAudioP")) {
+            return sched_getscheduler(std::atoi(task.path().filename().c_str())) & ~0x40000000;
+        }
+    }
+    return std::nullopt;
+}
+
+// The disk driver writes as fast as the callback renders: as a real-time thread it would
+// keep a processor from every other thread.
+TEST_F(SdlDiskOutput, TheDiskDriversThreadStaysOffTheRealTimePolicy) {
+    Result<AudioOutput> out = open_output_stream(*backend_, std::nullopt, 512);
+    ASSERT_TRUE(out) << out.error();
+    wait_for_frames(*out->status, 4096);  // past the first callbacks
+    const std::optional<int> policy = sdl_audio_thread_policy();
+    ASSERT_TRUE(policy);
+    EXPECT_EQ(*policy, SCHED_OTHER);
 }
 
 TEST_F(SdlDiskOutput, RemovedDeviceCountsAsAStreamError) {

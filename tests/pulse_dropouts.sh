@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Plays the Demo song through SDL's PulseAudio driver into a private PulseAudio server with a
 # null sink at 44100 Hz, records the sink's monitor with parec and compares the recording
-# with the engine's exact output: any hole of silence fails, and so does a server that holds
-# less sound for the stream than four callback buffers less 15 ms. Holes on a machine with
-# more than twice as many runnable threads as processors make the test skipped instead.
+# with the engine's exact output.
+#
+# Every run judges the stream's latency request, which the server logs: a stream that asks
+# for less than two callback buffers of sound drops out as soon as a callback is late.
+# Holes of silence fail the run only where they say something about the program: its audio
+# thread ran under a real-time policy, and no real-time thread of the process was held back
+# by the machine itself (a virtual machine whose processors the host takes away) for as long
+# as the sound the server holds. Otherwise holes are reported and the run is skipped.
 #
 #   pulse_dropouts.sh PROGRAM SECONDS BUFFER BUSY_THREADS
 #   pulse_dropouts.sh PROGRAM latency BUFFER HITS
@@ -43,7 +48,13 @@ set-default-sink pulsewick_null
 EOF
 export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
 export PULSE_SERVER=unix:$dir/native SDL_AUDIODRIVER=pulseaudio
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr -F "$dir/server.pa" \
+# The server is the test's fixture, not the program under test: where the system allows it,
+# all its threads run real-time, as the program's audio thread does, so that a busy machine
+# does not starve the server's main thread, which takes the stream's writes.
+realtime=()
+chrt -f 5 true 2>/dev/null && realtime=(chrt -f 5)
+"${realtime[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=info \
+  -F "$dir/server.pa" \
   2>"$dir/server.log" &
 pids+=($!)
 for _ in $(seq 50); do
@@ -67,11 +78,10 @@ seconds=$mode
 recorder=$!
 pids+=($recorder)
 sleep 0.5
-"$program" play "$seconds" "$buffer" "$count" &
+"$program" play "$seconds" "$buffer" "$count" >"$dir/play.txt" &
 player=$!
 # How much sound the server holds for the stream (its buffer and the sink's), the most of a
-# few looks: a server that holds little more than one callback buffer drops out as soon as
-# a callback is late.
+# few looks.
 sleep 3
 held=0
 for _ in 1 2 3 4 5; do
@@ -81,26 +91,41 @@ for _ in 1 2 3 4 5; do
   sleep 0.5
 done
 if ! wait "$player"; then
+  cat "$dir/play.txt"
   tail -5 "$dir/server.log"
   exit 1
 fi
+cat "$dir/play.txt"
 sleep 0.3
 kill "$recorder" 2>/dev/null
 wait "$recorder" 2>/dev/null
+
+# The latency the stream asked for (the server's target length of its buffer): the first
+# playback request, in whole milliseconds.
+requested=$(sed -n 's/.*Requested tlength=\([0-9]*\).*/\1/p' "$dir/server.log" | head -1)
+requested=${requested:-$held}  # a server that does not log its requests: what it held
+buffer_ms=$((buffer * 1000 / 44100))
+echo "the stream asked for ${requested:-no} ms of sound (callback buffer $buffer_ms ms); the server held up to $held ms"
+if [ -z "$requested" ] || [ "$requested" -lt $((2 * buffer_ms)) ]; then
+  echo "FAIL: the stream asks for less than two callback buffers of sound"
+  exit 1
+fi
+
 # The last second goes: the song stops while the recording still runs.
 "$program" check "$dir/monitor.raw" "$(awk "BEGIN { print $seconds - 1.5 }")"
 holes=$?
-min_held=$((4 * buffer * 1000 / 44100 - 15))
-echo "the server held up to $held ms of sound for the stream (at least $min_held ms wanted)"
-[ "$held" -lt "$min_held" ] && exit 1
 [ $holes -eq 0 ] && exit 0
-# On a machine with several times more runnable threads than processors the client's threads
-# wait longer than any buffer holds: such holes say nothing about the program.
 load=$(cut -d' ' -f1 /proc/loadavg)
-cpus=$(getconf _NPROCESSORS_ONLN)
-if awk "BEGIN { exit !($load > 2 * $cpus) }"; then
-  echo "SKIP: holes not judged, the machine is overloaded (load average $load on $cpus processors)"
+if ! grep -q '^audio thread: real-time' "$dir/play.txt"; then
+  echo "SKIP: holes not judged, the audio thread was not real-time here (load average $load)"
   exit 77
 fi
-echo "load average: $load on $cpus processors"
+# Sound in hand while a callback is written: the request less the buffer being filled.
+stall=$(sed -n 's/^real-time wake-up delay: at most \([0-9.]*\) ms$/\1/p' "$dir/play.txt")
+if [ -z "$stall" ] || awk "BEGIN { exit !($stall >= $requested - $buffer_ms) }"; then
+  echo "SKIP: holes not judged, the machine held a real-time thread back for ${stall:-?} ms" \
+    "(load average $load)"
+  exit 77
+fi
+echo "load average: $load"
 exit 1

@@ -3,7 +3,8 @@
 //
 //   pulse_playback play SECONDS BUFFER [BUSY_THREADS]
 //       opens the default output with BUFFER frames, plays section 1 of the Demo song for
-//       SECONDS while BUSY_THREADS threads keep the processor busy, then stops.
+//       SECONDS while BUSY_THREADS threads keep the processor busy, then stops. Reports how
+//       the audio thread is scheduled ("audio thread: real-time ..." or "... normal ...").
 //   pulse_playback check RECORDING SECONDS
 //       RECORDING is raw interleaved stereo float32 at 44100 Hz (parec --format=float32le);
 //       compares SECONDS from the first sound with the engine rendered offline and reports
@@ -14,6 +15,9 @@
 //
 // The engine's output does not depend on how the stream slices it into callbacks, so a
 // recording without dropouts equals the offline rendering sample for sample.
+#include <sched.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,7 +27,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +39,7 @@
 #include "audio/audio_output.h"
 #include "audio/engine.h"
 #include "audio/kitdata.h"
+#include "audio/realtime_thread.h"
 #include "model/model.h"
 
 namespace {
@@ -89,6 +96,85 @@ Result<AudioOutput> open_or_exit(std::uint32_t buffer) {
     return out;
 }
 
+// How the thread that feeds the device is scheduled, read while it plays. SDL names it
+// "SDLAudioP" and its device number.
+std::string audio_thread_scheduling() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (!std::getline(comm, name) || !name.starts_with("SDLAudioP")) continue;
+        const pid_t tid = std::atoi(task.path().filename().c_str());
+        const int policy = sched_getscheduler(tid) & ~0x40000000;  // without reset-on-fork
+        sched_param param{};
+        sched_getparam(tid, &param);
+        if (policy == SCHED_FIFO || policy == SCHED_RR) {
+            return std::string("real-time (") + (policy == SCHED_FIFO ? "fifo" : "rr") + " " +
+                   std::to_string(param.sched_priority) + ")";
+        }
+        return "normal (nice " + std::to_string(getpriority(PRIO_PROCESS, static_cast<id_t>(tid))) +
+               ")";
+    }
+    return "not found";
+}
+
+// The longest a real-time thread of this process waited past a 1 ms timer while the song
+// played, over one such thread on each processor: how long the machine itself (a virtual
+// machine whose processors the host takes away, say) held back a thread that nothing in
+// this process could hold back, on whichever processor the audio thread or the server ran.
+// None when the threads could not be made real-time.
+class WakeUpProbe {
+  public:
+    WakeUpProbe() {
+        const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
+        for (unsigned cpu = 0; cpu < processors; ++cpu) threads_.emplace_back([this, cpu] { run(cpu); });
+    }
+    ~WakeUpProbe() {
+        running_ = false;
+        for (std::thread& t : threads_) t.join();
+    }
+    std::optional<double> worst_ms() const {
+        if (!realtime_) return std::nullopt;
+        return worst_us_.load() / 1000.0;
+    }
+
+  private:
+    void run(unsigned cpu) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);  // unpinned where that fails
+        if (!make_this_thread_realtime()) {
+            realtime_ = false;
+            return;
+        }
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        while (running_) {
+            next.tv_nsec += 1'000'000;
+            if (next.tv_nsec >= 1'000'000'000) {
+                next.tv_nsec -= 1'000'000'000;
+                next.tv_sec += 1;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            const long long late_us = (now.tv_sec - next.tv_sec) * 1'000'000LL +
+                                      (now.tv_nsec - next.tv_nsec) / 1000;
+            long long worst = worst_us_.load();
+            while (late_us > worst && !worst_us_.compare_exchange_weak(worst, late_us)) {
+            }
+            if (late_us > 1000) next = now;  // a stall is counted once, not as a backlog
+        }
+    }
+
+    std::atomic<bool> running_{true};
+    std::atomic<bool> realtime_{true};
+    std::atomic<long long> worst_us_{0};
+    std::vector<std::thread> threads_;
+};
+
 int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
     Result<AudioOutput> out = open_or_exit(buffer);
     const DemoCommands demo = demo_commands(out->sample_rate);
@@ -102,10 +188,20 @@ int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
             }
         });
     }
+    const auto probe = std::make_unique<WakeUpProbe>();
     if (!send_demo(out->commands, demo, true)) return 2;
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double look = std::min(seconds, 1.0);
+    std::this_thread::sleep_for(std::chrono::duration<double>(look));
+    std::printf("audio thread: %s\n", audio_thread_scheduling().c_str());
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds - look));
     busy = false;
     for (std::thread& t : load) t.join();
+    if (const std::optional<double> worst = probe->worst_ms()) {
+        std::printf("real-time wake-up delay: at most %.1f ms\n", *worst);
+    } else {
+        std::printf("real-time wake-up delay: unknown, no real-time thread allowed\n");
+    }
     const EngineStatus& status = *out->status;
     std::printf("callbacks %llu, frames %llu, steps %llu, stream errors %u\n",
                 static_cast<unsigned long long>(status.callbacks.load()),

@@ -24,11 +24,16 @@ fi
 lines=$(wc -l <"$log")
 first=$(head -n 1 "$log")
 last=$(tail -n 1 "$log")
-if [ "$lines" -ne 2 ]; then echo "FAIL: the log has $lines lines"; fail=1; fi
+if [ "$lines" -ne 3 ]; then echo "FAIL: the log has $lines lines"; fail=1; fi
 case "$first" in
   "window 1366x768 (wanted 1366x768), pixels per point 1") ;;
   *) echo "FAIL: window line: $first"; fail=1 ;;
 esac
+# The start-up figure: the seconds from the process's start to its first frame on screen.
+startup=$(sed -n 2p "$log")
+if ! [[ "$startup" =~ ^"first frame on screen "[0-9]+(\.[0-9]+)?" s after the start"$ ]]; then
+  echo "FAIL: start-up line: $startup"; fail=1
+fi
 if [ "$last" != "1 pictures" ]; then echo "FAIL: last line: $last"; fail=1; fi
 if [ -n "$(tail -c 1 "$log")" ]; then echo "FAIL: the log does not end with a line feed"; fail=1; fi
 

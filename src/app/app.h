@@ -222,6 +222,7 @@ struct App : WindowApp {
     // Stream errors of this run: the open output's and those of outputs dropped before.
     std::uint32_t stream_errors() const;
     void take_kit_message();
+    void start_kit_conversion(KitSender sender, std::uint32_t device_rate);
 
     // ---- Song commands
     void save(FollowUp f);

@@ -81,14 +81,18 @@ void App::open_audio() {
         auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
         kit_channel = std::move(receiver);
         kit_error.reset();
-        // A thread that cannot start is a failed conversion: the footer shows the error
-        // and no message will come, so the channel goes too.
-        if (auto failed = kit_thread_starter(std::move(sender), kit_progress, o.sample_rate)) {
-            kit_channel.reset();
-            kit_error = std::move(*failed);
-        }
+        start_kit_conversion(std::move(sender), o.sample_rate);
     }
     output = std::move(o);
+}
+
+void App::start_kit_conversion(KitSender sender, std::uint32_t device_rate) {
+    // A thread that cannot start is a failed conversion: the footer shows the error and no
+    // message will come, so the channel goes too.
+    if (auto failed = kit_thread_starter(std::move(sender), kit_progress, device_rate)) {
+        kit_channel.reset();
+        kit_error = std::move(*failed);
+    }
 }
 
 void App::drop_failed_output() {

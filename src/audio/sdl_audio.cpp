@@ -16,11 +16,20 @@
 #include <string>
 #include <string_view>
 
+#include "audio/realtime_thread.h"
+
 namespace {
 
 // The device that SDL opens when it is given no name (its default device).
 constexpr std::size_t SDL_DEFAULT_DEVICE = std::numeric_limits<std::size_t>::max();
 constexpr std::uint32_t SDL_MAX_BUFFER_FRAMES = 65535;  // SDL_AudioSpec.samples is 16 bits
+
+// Drivers that feed no device: they run as fast as the callback renders or sleep between
+// buffers, so their threads gain nothing from real-time scheduling (a thread that never
+// blocks would hold a processor).
+bool feeds_a_device(const char* driver) {
+    return driver && std::string_view(driver) != "disk" && std::string_view(driver) != "dummy";
+}
 
 // Keeps SDL's audio subsystem started; SDL counts the starts.
 class AudioSubsystem {
@@ -28,6 +37,12 @@ class AudioSubsystem {
     AudioSubsystem() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             started_ = true;
+            // SDL then asks rtkit (a desktop's real-time broker) for a real-time audio
+            // thread, where its default is a raised nice level. The variable
+            // SDL_THREAD_FORCE_REALTIME_TIME_CRITICAL still overrides it.
+            if (feeds_a_device(SDL_GetCurrentAudioDriver())) {
+                SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
+            }
         } else {
             error_ = SDL_GetError();
         }
@@ -126,7 +141,9 @@ class PulseLatency {
 class SdlStream final : public AudioStream {
   public:
     SdlStream(std::unique_ptr<OutputCallbacks> callbacks, std::size_t sample_bytes)
-        : callbacks_(std::move(callbacks)), sample_bytes_(sample_bytes) {}
+        : callbacks_(std::move(callbacks)),
+          sample_bytes_(sample_bytes),
+          realtime_(audio_.started() && feeds_a_device(SDL_GetCurrentAudioDriver())) {}
 
     ~SdlStream() override {
         if (watching_) SDL_DelEventWatch(&SdlStream::on_event, this);
@@ -160,6 +177,12 @@ class SdlStream final : public AudioStream {
   private:
     static void SDLCALL on_audio(void* userdata, Uint8* buffer, int bytes) {  // audio thread
         auto* self = static_cast<SdlStream*>(userdata);
+        // Where rtkit did not make the thread real-time, the process may still do it itself
+        // (CAP_SYS_NICE, a real-time priority limit). Once, before the first buffer.
+        if (self->realtime_) {
+            self->realtime_ = false;
+            make_this_thread_realtime();
+        }
         self->callbacks_->data(buffer, static_cast<std::size_t>(bytes) / self->sample_bytes_);
     }
 
@@ -176,6 +199,7 @@ class SdlStream final : public AudioStream {
     AudioSubsystem audio_;
     std::unique_ptr<OutputCallbacks> callbacks_;
     std::size_t sample_bytes_;
+    bool realtime_;  // the audio thread is still to be made real-time; audio thread after open
     SDL_AudioDeviceID device_ = 0;
     bool watching_ = false;
     std::atomic<bool> removed_{false};

@@ -2,6 +2,7 @@
 #include "unattended/shots.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -267,6 +268,13 @@ void Shots::step(App& app, FrameContext& ctx) {
         case ShotPhaseKind::End: {
             if (app.close_confirmed) return;
             reset_scene(app);
+            // How long the window stayed without its first drawn frame, where the window
+            // runner knows when the process started; to the millisecond.
+            if (ctx.first_frame_seconds) {
+                const double ms = std::round(*ctx.first_frame_seconds * 1000.0);
+                lines.push_back(fill_text("first frame on screen {} s after the start",
+                                          shortest_float(static_cast<float>(ms / 1000.0))));
+            }
             lines.push_back(fill_text("{} pictures", index));
             std::error_code ignored;
             std::filesystem::create_directories(folder, ignored);

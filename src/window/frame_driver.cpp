@@ -43,6 +43,7 @@ WindowRequests FrameDriver::run_frame(WindowApp& app, std::vector<InputEvent> ev
     ctx.native_scale = facts.native_scale;
     ctx.close_requested = facts.close_requested;
     ctx.previous_frame_cpu = facts.previous_frame_cpu;
+    ctx.first_frame_seconds = facts.first_frame_seconds;
     ctx.repaint = repaint_;
     ctx.toolkit = this;
 

@@ -45,6 +45,7 @@ struct FrameFacts {
     std::optional<float> native_scale;
     bool close_requested = false;
     std::optional<float> previous_frame_cpu;
+    std::optional<double> first_frame_seconds;  // process start to the first frame on screen
 };
 
 class FrameDriver final : public ToolkitFrame {

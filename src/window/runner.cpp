@@ -9,8 +9,16 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <limits>
 #include <utility>
+
+#ifdef __linux__
+#include <time.h>
+#include <unistd.h>
+#endif
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -76,6 +84,33 @@ void keep_gl_driver_loaded() {
             return 0;
         },
         nullptr);
+#endif
+}
+
+// Seconds since the process started (exec, before the program's libraries were loaded), or
+// none where the system does not tell. Linux counts in clock ticks of 10 ms.
+std::optional<double> seconds_since_process_start() {
+#ifdef __linux__
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return std::nullopt;
+    // The fields after the command name, which is in parentheses and may hold blanks.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int k = 3; k < 22 && fields >> field; ++k) {
+    }
+    unsigned long long start_ticks = 0;
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    timespec boot{};
+    if (!(fields >> start_ticks) || ticks_per_second <= 0 ||
+        clock_gettime(CLOCK_BOOTTIME, &boot) != 0)
+        return std::nullopt;
+    const double now = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9;
+    return now - static_cast<double>(start_ticks) / static_cast<double>(ticks_per_second);
+#else
+    return std::nullopt;
 #endif
 }
 
@@ -333,6 +368,12 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     SDL_StartTextInput();
 
     WindowFacts facts = read_window(w.window);
+    // Never a black window while the app is built: its background at once.
+    glViewport(0, 0, facts.drawable_width, facts.drawable_height);
+    glClearColor(options.background[0], options.background[1], options.background[2],
+                 options.background[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(w.window);
     std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
     // Dropped first: the app may hold renderer objects.
     std::unique_ptr<WindowApp> app = create_app(
@@ -348,6 +389,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     double earliest_frame = 0.0;
     double previous_time = -MIN_FRAME_SECONDS;
     std::optional<float> previous_cpu;
+    std::optional<double> first_frame_seconds;
     bool close_requested = false;
     int frames = 0;
 
@@ -397,6 +439,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         frame.native_scale = facts.display_scale;
         frame.close_requested = std::exchange(close_requested, false);
         frame.previous_frame_cpu = previous_cpu;
+        frame.first_frame_seconds = first_frame_seconds;
         previous_time = frame_start;
 
         std::vector<InputEvent> events = collector.take();
@@ -413,6 +456,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         }
         previous_cpu = static_cast<float>(clock.now() - frame_start);
         SDL_GL_SwapWindow(w.window);
+        if (frames == 0) first_frame_seconds = seconds_since_process_start();
         update_cursor(w);
         ++frames;
 

@@ -5,6 +5,7 @@
 // only raise a flag that the loop reads.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,9 @@ struct WindowOptions {
     WindowSize inner_size{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     RgbaImage icon;  // empty: the system's default icon
     bool focus_on_start = true;
+    // What the window shows from the moment it maps until the app's first frame, which
+    // comes only after the app is built (straight RGBA, 0 to 1).
+    std::array<float, 4> background{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // What the app creator sees of the new window.

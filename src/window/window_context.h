@@ -89,6 +89,9 @@ struct FrameContext {
     std::optional<float> native_scale;        // the display's scale, when the window knows it
     bool close_requested = false;             // the user asked to close the window in this frame
     std::optional<float> previous_frame_cpu;  // seconds the previous frame took, when known
+    // Seconds from the process's start to the first drawn frame on screen, from the frame
+    // after it on, where the system tells when the process started.
+    std::optional<double> first_frame_seconds;
     WindowRequests requests;
     std::shared_ptr<RepaintSignal> repaint;
     ToolkitFrame* toolkit = nullptr;
