@@ -27,10 +27,4 @@ add_subdirectory(${PULSEWICK_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCL
 # (cmake --build build --target kitsynth iconsynth casegen).
 set(PULSEWICK_HOST_TOOLS ${PROJECT_SOURCE_DIR}/build CACHE PATH
     "Native build folder that holds kitsynth, iconsynth and casegen")
-foreach(tool kitsynth iconsynth casegen)
-  if(NOT EXISTS ${PULSEWICK_HOST_TOOLS}/${tool})
-    message(FATAL_ERROR "${PULSEWICK_HOST_TOOLS}/${tool} is missing: build it natively first")
-  endif()
-  add_executable(${tool} IMPORTED)
-  set_property(TARGET ${tool} PROPERTY IMPORTED_LOCATION ${PULSEWICK_HOST_TOOLS}/${tool})
-endforeach()
+pulsewick_import_host_tools()
