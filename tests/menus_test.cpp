@@ -188,6 +188,18 @@ TEST_F(MenuChoice, SectionTypeGoesToTheSectionTheMenuOpenedFor) {
     EXPECT_EQ(app.undo.size(), 1u);
 }
 
+TEST_F(MenuChoice, AddSectionInsertsAfterTheSectionTheMenuOpenedFor) {
+    app.dispatch(Action::of(ActionKind::AddSectionMenu));
+    ASSERT_EQ(app.menu.kind, MenuKind::AddSection);
+    const SectionType after = app.song.sections[2].kind;
+    ASSERT_NE(after, SectionType::Fill);
+    app.playing = true;
+    app.selected = 2;  // the playhead moved on
+    apply_menu_choice(app, app.menu, 5);
+    EXPECT_EQ(app.song.sections[2].kind, SectionType::Fill);
+    EXPECT_EQ(app.song.sections[3].kind, after);
+}
+
 TEST_F(MenuChoice, AddSectionInsertsAfterTheSelectionAndSelectsItWhileStopped) {
     const std::size_t count = app.song.sections.size();
     apply_menu_choice(app, menu(MenuKind::AddSection), 5);

@@ -142,6 +142,7 @@ void App::dispatch(const Action& action) {
         case ActionKind::AddSectionMenu:
             if (count < MAX_SECTIONS) {
                 open_menu(MenuKind::AddSection, 0, add_section_menu_items(), action.anchor);
+                menu.section = selected_index();
             }
             break;
         case ActionKind::NudgeBars: {

@@ -121,8 +121,9 @@ struct PopupMenu {
     std::vector<MenuItem> items;
     Rect anchor{};
     std::size_t first_row = 0;  // the first row shown of a menu taller than the window
-    // SectionType: the section whose type it sets, the selected one when it opened (in Song
-    // play the selection follows the playhead while the menu is open).
+    // SectionType: the section whose type it sets; AddSection: the section the new one
+    // follows. The selected one when it opened (in Song play the selection follows the
+    // playhead while the menu is open).
     std::uint64_t section = 0;
     // The frame in which it opened: a menu opened while the frame is drawn (the device menu
     // of Settings) ignores that frame's press, which belongs to the click that opened it.

@@ -144,7 +144,7 @@ void apply_menu_choice(App& app, const PopupMenu& menu, std::size_t row) {
             added.kind = static_cast<SectionType>(row);
             added.bars = 4;
             const std::size_t at =
-                std::min<std::size_t>(app.selected + 1, app.song.sections.size());
+                std::min<std::uint64_t>(menu.section + 1, app.song.sections.size());
             app.song.sections.insert(app.song.sections.begin() + static_cast<std::ptrdiff_t>(at),
                                      std::move(added));
             if (!app.playing && app.display.is_live()) app.selected = at;
