@@ -326,10 +326,6 @@ ImFont* Fonts::font_for_char(FontStyle style, float size, char32_t c) {
     return usable_font(slot, font_family(style));
 }
 
-void Fonts::note_text(FontStyle style, float size, std::string_view text) {
-    for (char32_t c : decode_utf8(text)) font_for_char(style, size, c);
-}
-
 std::size_t Fonts::baked_count() const {
     return static_cast<std::size_t>(
         std::count_if(slots_.begin(), slots_.end(), [](const auto& s) { return s.second.font; }));

@@ -138,8 +138,6 @@ class Fonts {
     // baked size of the family (drawn scaled until the next update). Null only before
     // anything is installed.
     ImFont* font(FontStyle style, float size);
-    // Notes the characters of a text drawn by other means (the toolkit's text fields).
-    void note_text(FontStyle style, float size, std::string_view text);
     // Notes one character; returns the font as `font` does.
     ImFont* font_for_char(FontStyle style, float size, char32_t c);
 
