@@ -8,7 +8,8 @@
 //   pulse_playback check RECORDING SECONDS
 //       RECORDING is raw interleaved stereo float32 at 44100 Hz (parec --format=float32le);
 //       compares SECONDS from the first sound with the engine rendered offline and reports
-//       each hole of silence. Exit status 1 when anything differs.
+//       each hole of silence. Exit status 1 when anything differs, except frames the
+//       recording skips without silence (lost on the recorder's side, not a dropout).
 //   pulse_playback latency BUFFER HITS
 //       reads the monitor's raw float32 stereo stream on standard input (parec), sends HITS
 //       auditions to an idle engine and reports the time from each push to its sound.
@@ -332,10 +333,19 @@ int check(const char* path, double seconds) {
             break;
         }
         const auto frame = [](std::size_t f) { return static_cast<double>(f); };
-        late_ms +=
+        const double shift =
             1000.0 * ((frame(again->first) - frame(i)) - (frame(again->second) - frame(j))) / RATE;
-        std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at, ms,
-                    late_ms);
+        if (silence == 0 && shift < 0.0) {
+            // The recording jumps ahead without a gap: frames the program delivered were lost
+            // between the server and the recorder. A late program leaves silence instead.
+            --holes;
+            std::printf("recording skips %.2f ms at %.3f s (no silence: not a dropout)\n",
+                        -shift, at);
+        } else {
+            late_ms += shift;
+            std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at,
+                        ms, late_ms);
+        }
         i = again->first;
         j = again->second;
     }
