@@ -11,7 +11,7 @@ height=$4
 source "$(dirname "$0")/program_run.sh"
 # PULSEWICK_KEEP_SHOTS: a folder that keeps the pictures for later checks.
 shots=${PULSEWICK_KEEP_SHOTS:-$work/shots}
-rm -rf "$shots"
+rm -rf "$shots/${width}x${height}" "$shots/shots-${width}x${height}.log"
 
 run_program all 400 --shots "$shots" --size "${width}x${height}" || exit 1
 

@@ -78,16 +78,22 @@ if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   # shellcheck disable=SC2086
   cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
   stage "fuzzing, ${fuzz_seconds}s each"
-  for src in fuzz/*_fuzz.cpp; do
-    name=$(basename "$src" .cpp)
-    corpus=build-fuzz/corpus/$name
+  fuzz_one() {  # fuzz_one NAME: one fuzzer for fuzz_seconds, its log in build-fuzz/NAME.log
+    local name=$1 corpus=build-fuzz/corpus/$1 seeds=fuzz/seeds/${1%_fuzz}
     mkdir -p "$corpus"
-    seeds=fuzz/seeds/${name%_fuzz}
-    ./build-fuzz/"$name" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" \
-      $( [ -d "$seeds" ] && echo "$seeds" ) 2>build-fuzz/"$name".log \
-      || { tail -n 40 build-fuzz/"$name".log; exit 1; }
-    echo "$name: $(grep -o 'Done [0-9]* runs' build-fuzz/"$name".log | tail -n 1), no crash"
-  done
+    if ./build-fuzz/"$name" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" \
+         $( [ -d "$seeds" ] && echo "$seeds" ) 2>build-fuzz/"$name".log; then
+      echo "$name: $(grep -o 'Done [0-9]* runs' build-fuzz/"$name".log | tail -n 1), no crash"
+    else
+      tail -n 40 build-fuzz/"$name".log
+      return 1
+    fi
+  }
+  # Each fuzzer keeps one processor busy: they run side by side, as many as there are jobs.
+  export -f fuzz_one
+  export fuzz_seconds
+  # shellcheck disable=SC2086
+  printf '%s\n' $fuzz_targets | xargs -P "$jobs" -I NAME bash -c 'fuzz_one NAME'
 fi
 
 # The Windows code paths: cross-built with mingw-w64 and tested under Wine.
