@@ -48,7 +48,8 @@ SANITIZER_FLAGS=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DC
                  "-DPULSEWICK_HOST_TOOLS=$PWD/build")
 
 stage "plain build"
-configure build "${PLAIN_FLAGS[@]}"
+# Each test program runs whole, once: a process per test case costs more than the cases.
+configure build "${PLAIN_FLAGS[@]}" -DPULSEWICK_TEST_PROGRAMS_WHOLE=ON
 cmake --build build -j "$jobs"
 
 stage "ASan+UBSan build"

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float HEADING_SPACING = 0.08f;
+constexpr float GRID_HEADING_SPACING = 0.08f;
 constexpr Colour CELL_EMPTY_BEAT = rgb(0x252529);
 constexpr Colour CELL_EMPTY = rgb(0x1b1b1e);
 constexpr Colour CELL_HOVER_STROKE = rgb(0x6a6b75);
@@ -214,10 +214,10 @@ void column_title(const Painter& painter, Fonts& fonts, const Layout& l, std::st
     const float size = l.t(10);
     const TextRun run[] = {{text, FontStyle::Bold, TEXT_DIM}};
     const TextBlock block =
-        layout_text_runs(fonts, run, size, INFINITY, std::nullopt, HEADING_SPACING);
+        layout_text_runs(fonts, run, size, INFINITY, std::nullopt, GRID_HEADING_SPACING);
     const float y = l.header_top + l.u(16) - size / 2.0f - 1.0f;
     float left = x;
-    if (centre_width) left = x + (*centre_width - (block.width - HEADING_SPACING * size)) / 2.0f;
+    if (centre_width) left = x + (*centre_width - (block.width - GRID_HEADING_SPACING * size)) / 2.0f;
     paint_text_block(painter, block, Point{left, y - block.height / 2.0f});
 }
 

@@ -19,13 +19,13 @@ constexpr Colour FIELD_FILL = rgb(0x08080b);
 constexpr Colour FIELD_TEXT = rgb(0xe1ebf0);
 constexpr Colour METER_TRACK = rgb(0x121214);
 constexpr Colour METER_RED = rgb(0xe0595d);
-constexpr float LABEL_SPACING = 0.08f;
+constexpr float GROUP_LABEL_SPACING = 0.08f;
 constexpr float METER_RED_FROM = 0.88f;  // of the inner width
 
 void group_label(App& app, const Painter& painter, std::string_view text, float x, float centre_y) {
     const TextRun run[] = {{text, FontStyle::Bold, TEXT_DIM}};
     const TextBlock block =
-        layout_text_runs(*app.fonts, run, app.layout.t(10), INFINITY, std::nullopt, LABEL_SPACING);
+        layout_text_runs(*app.fonts, run, app.layout.t(10), INFINITY, std::nullopt, GROUP_LABEL_SPACING);
     paint_text_block(painter, block, Point{x, centre_y - block.height / 2.0f});
 }
 
