@@ -117,6 +117,17 @@ std::vector<double> power_spectrum(const Decoded& d) {
     return power;
 }
 
+// Energy of a power spectrum from `lo_hz` up to `hi_hz`.
+double energy_between(const std::vector<double>& power, double lo_hz, double hi_hz) {
+    const double bin_hz = RATE / (2.0 * static_cast<double>(power.size()));
+    double e = 0.0;
+    for (std::size_t k = 1; k < power.size(); ++k) {
+        const double f = static_cast<double>(k) * bin_hz;
+        if (f >= lo_hz && f < hi_hz) e += power[k];
+    }
+    return e;
+}
+
 double centroid_of(const std::vector<double>& power) {
     double num = 0.0, den = 0.0;
     for (std::size_t k = 1; k < power.size(); ++k) {
@@ -129,15 +140,8 @@ double centroid_of(const std::vector<double>& power) {
 // Energy in third-octave bands from 40 Hz to 20 kHz, in dB: the sample's spectral outline.
 std::vector<double> band_levels(const std::vector<double>& power) {
     std::vector<double> bands;
-    const double bin_hz = RATE / (2.0 * static_cast<double>(power.size()));
-    for (double lo = 40.0; lo < 20000.0; lo *= std::cbrt(2.0)) {
-        double e = 1e-30;
-        for (std::size_t k = 1; k < power.size(); ++k) {
-            const double f = static_cast<double>(k) * bin_hz;
-            if (f >= lo && f < lo * std::cbrt(2.0)) e += power[k];
-        }
-        bands.push_back(10.0 * std::log10(e));
-    }
+    for (double lo = 40.0; lo < 20000.0; lo *= std::cbrt(2.0))
+        bands.push_back(10.0 * std::log10(1e-30 + energy_between(power, lo, lo * std::cbrt(2.0))));
     return bands;
 }
 
@@ -489,6 +493,19 @@ TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
                 EXPECT_GE(f.peak_db, b.peak_lo - 0.05);
                 EXPECT_LE(f.peak_db, b.peak_hi + 0.05);
             }
+}
+
+// A crash keeps its sheen above 10 kHz: in a recorded crash the energy there lies about 4 to
+// 12 dB below that of its 3 to 8 kHz band. Partials that stop short of 10 kHz leave it some
+// 20 dB down, a dull, boxed-in crash.
+TEST(KitSamples, CrashKeepsItsAirAboveTenKilohertz) {
+    for (const std::string& name : samples_of("crash")) {
+        const auto power = power_spectrum(kit().at(name).pcm);
+        const double air_db = 10.0 * std::log10(energy_between(power, 10000.0, 20000.0) /
+                                                energy_between(power, 3000.0, 8000.0));
+        EXPECT_GT(air_db, -13.0) << name;
+        EXPECT_LT(air_db, -4.0) << name;
+    }
 }
 
 // A struck tom falls only a little in pitch as the head relaxes: a wide sweep is a drum

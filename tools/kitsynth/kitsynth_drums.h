@@ -5,7 +5,7 @@
 // relaxes, set going by a stick or beater whose attack is a short burst of band-limited
 // noise; snare wires are noise shaped like real wires that buzzes with the head; hats and
 // cymbals are dense metallic partials, each a beating pair that drifts slowly, plus a noisy
-// wash that darkens as it dies away.
+// wash that darkens as it dies away; a crash's energy spreads into a sheen of upper modes.
 #pragma once
 
 #include <cmath>
@@ -324,7 +324,8 @@ struct Cymbal {
     int partials;       // number of inharmonic partials per channel
     double f_lo, f_hi;  // Hz, the partials' range
     double centre;      // Hz where the partials are strongest
-    double spread;      // octaves, the width of that region
+    double spread;      // octaves, the width of that region below the centre
+    double spread_up;   // octaves, its width above the centre: a crash keeps its air
     double tau_1k;      // s, decay of a partial at 1 kHz (higher ones die sooner)
     double tau_max;     // s, the longest decay of any partial
     double drift;       // depth of the partials' slow wobble, as a fraction of the frequency
@@ -341,6 +342,12 @@ struct Cymbal {
     double seconds;
     std::uint64_t seed;  // the cymbal: its partials and how each microphone hears them
     std::uint64_t hit;   // this stroke: phases, excitation and noise
+    // A thin crash spreads the hit's energy into a sheen of dense upper modes that builds up
+    // just after it: its air above 10 kHz.
+    double air = 0.0;        // level of that sheen
+    double air_hz = 0.0;     // Hz, where it begins; it spans an octave
+    double air_bloom = 0.0;  // s, how long it takes to build up
+    double tau_air = 0.0;    // s, its decay
 };
 
 inline Sound cymbal(const Cymbal& p) {
@@ -352,7 +359,7 @@ inline Sound cymbal(const Cymbal& p) {
     std::vector<Mode> modes;
     for (int k = 0; k < p.partials; ++k) {
         const double f = p.f_lo * std::pow(p.f_hi / p.f_lo, layout.uniform());
-        const double octaves = std::log2(f / p.centre) / p.spread;
+        const double octaves = std::log2(f / p.centre) / (f < p.centre ? p.spread : p.spread_up);
         const double level = std::exp(-0.5 * octaves * octaves) * layout.between(0.3, 1.0);
         // Higher partials die sooner; the lowest ones do not outlast the cymbal's own ring.
         const double tau =
@@ -399,6 +406,8 @@ inline Sound cymbal(const Cymbal& p) {
                               drift_phase);
         }
         Svf wash_lp, wash_hp(1800.0, 0.7), wash_hp2(1800.0, 0.7), tick(5000.0, 0.7);
+        BandNoise air_band(p.air_hz, 2.0 * p.air_hz);
+        Rng air_rng(p.hit * 17 + static_cast<std::uint64_t>(ch) + 3);
         auto& out = ch == 0 ? s.l : s.r;
         const double metal_norm = p.metal * 4.0 / level_sum;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -415,6 +424,9 @@ inline Sound cymbal(const Cymbal& p) {
             const double a = attack(t, 0.0004);
             out[i] = a * (metal_norm * m + p.bell * b) + p.wash * wash +
                      p.ping * tick.high(n) * attack(t, 0.0001) * decay(t, 0.002);
+            if (p.air > 0.0)
+                out[i] += p.air * air_band.run(air_rng.bipolar()) * attack(t, p.air_bloom) *
+                          decay(t, p.tau_air);
         }
     }
     return s;
