@@ -548,9 +548,9 @@ TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
             }
 }
 
-// A crash keeps its sheen above 10 kHz: in a recorded crash the energy there lies about 4 to
-// 12 dB below that of its 3 to 8 kHz band. Partials that stop short of 10 kHz leave it some
-// 20 dB down, a dull, boxed-in crash.
+// A crash keeps its sheen above 10 kHz. Its spectrum falls gently above 5 kHz, some 6 to
+// 12 dB an octave, which puts the energy from 10 to 20 kHz about 4 to 13 dB below that from
+// 3 to 8 kHz; partials that stop short of 10 kHz leave it some 20 dB down, a dull crash.
 TEST(KitSamples, CrashKeepsItsAirAboveTenKilohertz) {
     for (const std::string& name : samples_of("crash")) {
         const auto power = power_spectrum(kit().at(name).pcm);

@@ -343,8 +343,7 @@ struct Cymbal {
     int partials;       // number of inharmonic partials per channel
     double f_lo, f_hi;  // Hz, the partials' range
     double centre;      // Hz where the partials are strongest
-    double spread;      // octaves, the width of that region below the centre
-    double spread_up;   // octaves, its width above the centre: a crash keeps its air
+    double spread;      // octaves, the width of that region
     double tau_1k;      // s, decay of a partial at 1 kHz (higher ones die sooner)
     double tau_max;     // s, the longest decay of any partial
     double drift;       // depth of the partials' slow wobble, as a fraction of the frequency
@@ -378,7 +377,7 @@ inline Sound cymbal(const Cymbal& p) {
     std::vector<Mode> modes;
     for (int k = 0; k < p.partials; ++k) {
         const double f = p.f_lo * std::pow(p.f_hi / p.f_lo, layout.uniform());
-        const double octaves = std::log2(f / p.centre) / (f < p.centre ? p.spread : p.spread_up);
+        const double octaves = std::log2(f / p.centre) / p.spread;
         const double level = std::exp(-0.5 * octaves * octaves) * layout.between(0.3, 1.0);
         // Higher partials die sooner; the lowest ones do not outlast the cymbal's own ring.
         const double tau =
