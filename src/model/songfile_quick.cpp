@@ -148,8 +148,8 @@ class Reader {
         return false;
     }
 
-    // Plain decimal digits without a leading zero, at most `max`, and no fraction
-    // or exponent after them.
+    // Plain decimal digits without a leading zero, at most `max`. A fraction or an
+    // exponent after them is no comma or bracket, where the caller gives up.
     bool number(std::uint64_t max, std::uint64_t& out) {
         const std::size_t start = i_;
         std::uint64_t n = 0;
@@ -160,7 +160,6 @@ class Reader {
             ++i_;
         }
         if (i_ == start || (s_[start] == '0' && i_ - start > 1)) return false;
-        if (i_ < s_.size() && (s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E')) return false;
         out = n;
         return true;
     }
