@@ -326,9 +326,11 @@ std::vector<LibraryEntry> scan_library(const DataFolder& data) {
 
     std::vector<std::size_t> order(found.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // All in one folder: comparing the whole paths' bytes orders them as comparing
+    // by components does, for a fraction of the cost.
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return comes_first(found[a].modified, *found[a].entry.path, found[b].modified,
-                           *found[b].entry.path);
+        if (found[a].modified != found[b].modified) return found[a].modified > found[b].modified;
+        return found[a].entry.path->native() < found[b].entry.path->native();
     });
     std::vector<LibraryEntry> entries = builtin_entries(builtins);
     entries.reserve(entries.size() + found.size());
