@@ -293,14 +293,12 @@ std::vector<LibraryEntry> scan_library(const DataFolder& data) {
     const std::vector<Song> builtins = builtin_songs();
     std::optional<std::vector<KitFile>> kits;  // read once, when a song first needs one
 
-    // The saved songs in the order the folder gives them, with their file times:
-    // reading them without a status query each first saves a third of the system
-    // calls. They are put in the library order at the end.
-    struct Found {
-        std::uint64_t modified;
-        LibraryEntry entry;
-    };
-    std::vector<Found> found;
+    // The saved songs are appended in the order the folder gives them, with their
+    // file times: reading them without a status query each first saves a third of
+    // the system calls. They are put in the library order at the end.
+    std::vector<LibraryEntry> entries = builtin_entries(builtins);
+    const std::size_t saved = entries.size();  // where they start
+    std::vector<std::uint64_t> times;          // of entries[saved + i]
     const fs::path folder = songs_folder(data);
     platform::remove_stale_temporary_files(folder);
     platform::read_regular_files(
@@ -318,23 +316,40 @@ std::vector<LibraryEntry> scan_library(const DataFolder& data) {
                         });
                     if (kit != kits->end()) apply_track_files(song.tracks, kit->tracks);
                 }
-                found.push_back(
-                    {file.modified, {std::move(song), file_time_label(file.modified), file.path}});
+                LibraryEntry entry{std::move(song), file_time_label(file.modified), file.path};
+                // Room first, so that the entry and its time go in together or not at all.
+                if (entries.size() == entries.capacity())
+                    entries.reserve(std::max<std::size_t>(64, 2 * entries.capacity()));
+                times.push_back(file.modified);
+                entries.push_back(std::move(entry));
             } catch (const std::bad_alloc&) {
             }
         });
 
-    std::vector<std::size_t> order(found.size());
+    // Newest first, equal times by path. All in one folder: comparing the whole
+    // paths' bytes orders them as comparing by components does, for a fraction of
+    // the cost.
+    std::vector<std::size_t> order(times.size());  // order[k]: the entry for place k
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    // All in one folder: comparing the whole paths' bytes orders them as comparing
-    // by components does, for a fraction of the cost.
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (found[a].modified != found[b].modified) return found[a].modified > found[b].modified;
-        return found[a].entry.path->native() < found[b].entry.path->native();
+        if (times[a] != times[b]) return times[a] > times[b];
+        return entries[saved + a].path->native() < entries[saved + b].path->native();
     });
-    std::vector<LibraryEntry> entries = builtin_entries(builtins);
-    entries.reserve(entries.size() + found.size());
-    for (std::size_t i : order) entries.push_back(std::move(found[i].entry));
+    // Each entry moves to its place along the cycles of the order: no second list.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;  // in place, or placed already
+        LibraryEntry held = std::move(entries[saved + start]);
+        for (std::size_t at = start;;) {
+            const std::size_t from = order[at];
+            order[at] = at;
+            if (from == start) {
+                entries[saved + at] = std::move(held);
+                break;
+            }
+            entries[saved + at] = std::move(entries[saved + from]);
+            at = from;
+        }
+    }
     return entries;
 }
 
