@@ -121,8 +121,9 @@ std::optional<std::size_t> track_index(std::string_view id) {
     static constexpr std::array<std::string_view, TRACK_COUNT> IDS = {
         "kick",     "snare", "snare_roll", "hat_closed", "hat_open",
         "hat_foot", "ride",  "crash",      "tom",        "floor_tom"};
+    // The length and the first byte rule out most ids before their bytes are compared.
     for (std::size_t k = 0; k < TRACK_COUNT; ++k)
-        if (IDS[k] == id) return k;
+        if (IDS[k].size() == id.size() && IDS[k][0] == id[0] && IDS[k] == id) return k;
     return std::nullopt;
 }
 

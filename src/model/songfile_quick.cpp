@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "base/utf8.h"
 #include "model/songfile.h"
@@ -21,9 +23,24 @@ bool first_time(std::uint32_t& seen, std::size_t key) {
     return true;
 }
 
+// The place of `key` in `keys`, or N. The length and the first byte rule out
+// most keys before their bytes are compared.
 template <std::size_t N>
 std::size_t key_index(const std::array<std::string_view, N>& keys, std::string_view key) {
-    return static_cast<std::size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+    for (std::size_t k = 0; k < N; ++k)
+        if (keys[k].size() == key.size() && !key.empty() && keys[k][0] == key[0] && keys[k] == key)
+            return k;
+    return N;
+}
+
+// Eight bytes as one word with the first byte lowest, to test eight at a time.
+constexpr bool LITTLE_ENDIAN_WORDS = std::endian::native == std::endian::little;
+constexpr std::uint64_t ONES = 0x0101010101010101u;
+
+std::uint64_t word_at(std::string_view s, std::size_t i) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, sizeof w);
+    return w;
 }
 
 constexpr std::array<std::string_view, 8> SONG_KEYS = {"format", "version", "name",   "tempo",
@@ -96,9 +113,18 @@ class Reader {
     std::size_t i_ = 0;
 
     void skip_ws() {
-        while (i_ < s_.size() &&
-               (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
-            ++i_;
+        while (i_ < s_.size()) {
+            const char c = s_[i_];
+            if (c == ' ' && LITTLE_ENDIAN_WORDS && i_ + 8 <= s_.size()) {
+                // A run of blanks (the usual indentation) goes in one step of up to eight.
+                const std::uint64_t other = word_at(s_, i_) ^ (' ' * ONES);
+                i_ += other == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(other) / 8);
+            } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+                ++i_;
+            } else {
+                return;
+            }
+        }
     }
 
     bool eat(char c) {
