@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "model/kitfile.h"
 #include "model/songfile.h"
 
@@ -25,6 +26,7 @@ const std::string FULL =
 bool quick_agrees(const std::string& text) {
     const auto quick = quick_song_from_json(text);
     if (!quick) return false;
+    EXPECT_TRUE(is_valid_utf8(text)) << text;
     const auto strict = song_from_json(text);
     EXPECT_TRUE(strict) << "quick took a text the strict reader refuses (" << strict.error()
                         << "):\n"

@@ -87,9 +87,11 @@ std::vector<KitFile> read_kit_files(const DataFolder& data) {
 }
 
 // The song of a song file's text and the kit it asks for; none when the text
-// is no song. The quick reader takes the usual files, the strict one the rest.
+// is not UTF-8 or no song. The quick reader takes the usual files (a text it
+// takes is UTF-8 throughout), the strict one the rest.
 std::optional<SongWithKit> read_song_file(std::string_view text) {
     if (auto quick = quick_song_from_json(text)) return quick;
+    if (!is_valid_utf8(text)) return std::nullopt;
     const auto parsed = song_file_from_json(text);
     if (!parsed) return std::nullopt;
     auto song = song_from_file(*parsed);
@@ -103,7 +105,6 @@ std::optional<SongWithKit> read_song_file(std::string_view text) {
 // program.
 std::optional<SongWithKit> saved_song(std::string_view text, std::span<const Song> builtins) {
     try {
-        if (!is_valid_utf8(text)) return std::nullopt;
         auto read = read_song_file(text);
         if (!read) return std::nullopt;
         const bool names_builtin = std::any_of(

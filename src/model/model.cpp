@@ -183,6 +183,14 @@ bool names_equal_ignore_ascii_case(std::string_view a, std::string_view b) {
 
 std::array<StepValue, STEP_COUNT> steps_from_pattern(std::string_view pattern) {
     std::array<StepValue, STEP_COUNT> row{};
+    // The usual pattern: its first sixteen characters are ASCII, one byte each.
+    if (pattern.size() >= STEP_COUNT &&
+        std::all_of(pattern.begin(), pattern.begin() + STEP_COUNT,
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (std::size_t step = 0; step < STEP_COUNT; ++step)
+            row[step] = step_from_char(static_cast<unsigned char>(pattern[step]));
+        return row;
+    }
     std::size_t i = 0;
     for (std::size_t step = 0; step < STEP_COUNT && i < pattern.size(); ++step) {
         const auto c = static_cast<unsigned char>(pattern[i]);

@@ -7,7 +7,8 @@
 // does not make, a form it does not read) gives none, and the caller reads the
 // text with the strict reader, which then decides and words any error.
 // Whatever it gives is exactly what song_from_json and song_kit_name give for
-// the same text. Pure function of text; no state.
+// the same text, and a text it takes is valid UTF-8. Pure function of text; no
+// state.
 #pragma once
 
 #include <optional>
