@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "app/screen/section_band.h"
 #include "unattended/scenes.h"
 #include "window/frame_driver.h"

@@ -1,4 +1,4 @@
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

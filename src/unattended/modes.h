@@ -2,8 +2,9 @@
 #pragma once
 
 #include "app/cmdline.h"
-#include "app/unattended_mode.h"
+#include "app/app_services.h"
 
 // Picture mode for "--shots" (at the "--size" size, else the default one, and with the
-// "--only" names), the self-test for "--selftest"; nothing without either.
-UnattendedModes make_unattended_modes(const Options& options);
+// "--only" names), the self-test for "--selftest"; nothing without either. The other
+// services are the program's own.
+AppServices make_unattended_modes(const Options& options);

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/dialogs/text_field.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"

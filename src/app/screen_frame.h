@@ -1,14 +1,11 @@
-// The main screen: the frame's start (layout, selection, hint, input allowed) and its areas
-// in drawing order. Each area draws from the App and queues Actions in it; its geometry is
-// pure and tested without a window.
+// The record of one drawing frame that the main screen's areas and the dialogs share, and
+// the widgets' view of the frame's input.
 // Threads: user-interface thread only, inside the frame update.
 #pragma once
 
-#include "base/geometry.h"
 #include "ui/text.h"
 #include "ui/ui_input.h"
 
-struct App;
 struct FrameContext;
 
 // What every drawing function of one main-screen frame shares: the window context, the
