@@ -1,8 +1,33 @@
 #include "app/screen_frame.h"
 
+#include <optional>
 #include <variant>
 
 #include "window/window_context.h"
+
+namespace {
+std::optional<EditCommand> command_of(Key key, const Modifiers& mods) {
+    switch (key) {
+        case Key::ArrowLeft:
+            return mods.ctrl ? EditCommand::WordLeft : EditCommand::Left;
+        case Key::ArrowRight:
+            return mods.ctrl ? EditCommand::WordRight : EditCommand::Right;
+        case Key::Home:
+            return EditCommand::Home;
+        case Key::End:
+            return EditCommand::End;
+        case Key::Backspace:
+            return EditCommand::Backspace;
+        case Key::Delete:
+            return EditCommand::Delete;
+        case Key::A:
+            if (mods.ctrl && !mods.alt) return EditCommand::SelectAll;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+}  // namespace
 
 UiInput ui_input_from_frame(const FrameContext& ctx) {
     UiInput in;
@@ -32,4 +57,28 @@ UiInput ui_input_from_frame(const FrameContext& ctx) {
         }
     }
     return in;
+}
+
+std::vector<TextKey> text_keys_from_frame(const FrameContext& ctx) {
+    std::vector<TextKey> keys;
+    for (const InputEvent& event : ctx.input.events) {
+        if (const auto* typed = std::get_if<TextEvent>(&event)) {
+            keys.push_back(TextKey::of_typed(typed->text));
+            continue;
+        }
+        const auto* k = std::get_if<KeyEvent>(&event);
+        if (!k || !k->pressed) continue;
+        const Modifiers& m = k->modifiers;
+        const bool command = m.ctrl && !m.alt;
+        if (command && k->key == Key::C) {
+            keys.push_back(TextKey::of(TextKey::Kind::Copy));
+        } else if (command && k->key == Key::X) {
+            keys.push_back(TextKey::of(TextKey::Kind::Cut));
+        } else if (command && k->key == Key::V) {
+            keys.push_back(TextKey::of(TextKey::Kind::Paste));
+        } else if (auto edit = command_of(k->key, m)) {
+            keys.push_back(TextKey::of_edit(*edit, m.shift));
+        }
+    }
+    return keys;
 }
