@@ -13,8 +13,8 @@
 #include "app/cmdline.h"
 #include "platform/platform.h"
 #include "ui/theme.h"
-#include "window/icon.h"
 #include "unattended/modes.h"
+#include "window/icon.h"
 #include "window/runner.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,3 @@
-#include "app/screen_frame.h"
-
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -8,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/screen/top_bar.h"
+#include "app/screen_frame.h"
 #include "app_harness.h"
 #include "ui/layout.h"
 #include "ui/theme.h"

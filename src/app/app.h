@@ -226,4 +226,3 @@ struct App : WindowApp {
     void show_save_as_dialog(FollowUp f);
     void push_unsaved_changes(FollowUp f);
 };
-

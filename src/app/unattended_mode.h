@@ -1,6 +1,7 @@
 // The hook through which an unattended mode (picture mode, the self-test) drives the App.
 // The App owns the modes and calls them at fixed points of each frame; the program makes
-// them (main.cpp) and hands them to App::create in its AppServices, so the App does not depend on them.
+// them (main.cpp) and hands them to App::create in its AppServices, so the App does not
+// depend on them.
 // Threads: user-interface thread only.
 #pragma once
 

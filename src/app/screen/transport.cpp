@@ -280,10 +280,9 @@ void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const Rect inner{field.min_x + 2.0f, field.min_y + 1.0f, field.max_x - 2.0f,
                      field.max_y - 1.0f};
     app.text_input_ids.push_back(static_cast<std::uint32_t>(tempo_field_id()));
-    const TextLineInput input =
-        edit_text_line(app.text_edit, f.ui, text_keys_from_frame(f.ctx), f.painter,
-                       tempo_field_id(), field, inner, text, TEMPO_FIELD_CHARS, app.tempo_focus,
-                       look, TypedFilter::Digits);
+    const TextLineInput input = edit_text_line(
+        app.text_edit, f.ui, text_keys_from_frame(f.ctx), f.painter, tempo_field_id(), field, inner,
+        text, TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
     if (inner.width() > 0.0f && inner.height() > 0.0f)
         paint_text_line(app.text_edit, f.painter, inner, text, look, input.focused);
 
