@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/dialogs/song_dialogs.h"
 #include "app/screen_frame.h"
+#include "ui/fonts.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "app/screen/track_grid.h"
 #include "app/screen/transport.h"
 #include "app/screen_frame.h"
+#include "ui/fonts.h"
 #include "ui/layout.h"
 #include "ui/text.h"
 #include "ui/theme.h"
