@@ -132,7 +132,7 @@ TEST(GridGeometry, ControlsAccentMarkAndChevron) {
     EXPECT_EQ(band.min_y, std::round((vol.min_y + vol.max_y) / 2.0f - 11.0f));
     EXPECT_EQ(band.max_x, 434.0f);
     const Rect cell = l.step_rect(0, 0);
-    const auto mark = accent_mark(l, cell);
+    const auto mark = accent_mark(l.scale, cell);
     EXPECT_EQ(mark[0], (Point{cell.max_x - 1.0f - 12.0f, cell.min_y + 1.0f}));
     EXPECT_EQ(mark[1], (Point{cell.max_x - 1.0f - 2.0f, cell.min_y + 1.0f}));  // r = round(1.5)
     EXPECT_EQ(mark[3], (Point{cell.max_x - 1.0f, cell.min_y + 13.0f}));

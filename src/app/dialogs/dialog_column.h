@@ -37,10 +37,6 @@ struct DialogColumn {
     void begin_item();
 };
 
-// Colours the dialog bodies share.
-inline constexpr Colour DIALOG_TEXT = rgb(0xc9cbd2);       // running text
-inline constexpr Colour DIALOG_TEXT_SOFT = rgb(0xa7aab3);  // paragraphs, row labels
-inline constexpr Colour DIALOG_WARNING = AMBER_LIGHT;
 inline constexpr float HEADING_SPACING = 0.08f;
 inline constexpr float LINE_HEIGHT_FACTOR = 1.45f;
 

@@ -6,11 +6,9 @@
 #include "app/app.h"
 #include "app/dialogs/song_dialogs.h"
 #include "app/screen/screen.h"
+#include "ui/widgets.h"
 
 namespace {
-
-constexpr Colour WINDOW_FILL = rgb(0x2b2c31);
-constexpr Colour WINDOW_STROKE = rgb(0x3d3f46);
 
 DialogButton button(std::string label, std::uint8_t id, bool main = false) {
     return DialogButton{std::move(label), id, main, true};
@@ -143,13 +141,11 @@ DialogKeys dialog_keys(std::span<const InputEvent> events, DialogKeyGate& gate, 
 
 DialogButtonLook dialog_button_look(bool main, bool enabled, const Response& flags) {
     if (main) {
-        if (!enabled) return {rgb(0x4a4334), rgb(0x8d8676)};
+        if (!enabled) return {MAIN_BUTTON_DISABLED_FILL, MAIN_BUTTON_DISABLED_TEXT};
         return {flags.hovered ? AMBER_LIGHT : AMBER, TEXT_ON_AMBER};
     }
-    if (!enabled) return {rgb(0x2e2e33), rgb(0x6c6e77)};
-    if (flags.held) return {rgb(0x5f5f68), TEXT_BRIGHT};
-    if (flags.hovered) return {rgb(0x4e4e56), TEXT_BRIGHT};
-    return {rgb(0x38383e), TEXT_BRIGHT};
+    // The others look like the song tools.
+    return {tool_button_fill(enabled, flags), enabled ? TEXT_BRIGHT : BUTTON_DISABLED_TEXT};
 }
 
 Rect column_label_row(DialogColumn& c, std::string_view label) {
@@ -157,7 +153,7 @@ Rect column_label_row(DialogColumn& c, std::string_view label) {
     const float h = c.u(32);
     if (c.paint) {
         paint_text(c.painter, c.x, c.y + h / 2.0f, ALIGN_LEFT_CENTRE, label, FontStyle::Regular,
-                   c.t(12), DIALOG_TEXT_SOFT);
+                   c.t(12), TEXT_SOFT);
     }
     const Rect control{c.x + c.u(110) + c.u(10), c.y, c.x + c.width, c.y + h};
     c.y += h;
@@ -183,10 +179,10 @@ DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_to
     for (const auto& [grow, alpha] : SHADOW) {
         const Rect r = g.window.grown(u(grow));
         fill_rect(f.painter, Rect{r.min_x, r.min_y + u(8), r.max_x, r.max_y + u(8)},
-                  std::min(u(grow + 6), 255.0f), rgba(0x000000, alpha));
+                  std::min(u(grow + 6), 255.0f), with_alpha(SHADOW_BLACK, alpha));
     }
-    fill_rect(f.painter, g.window, u(6), WINDOW_FILL);
-    stroke_rect(f.painter, g.window, u(6), 1.0f, WINDOW_STROKE);
+    fill_rect(f.painter, g.window, u(6), DIALOG_FILL);
+    stroke_rect(f.painter, g.window, u(6), 1.0f, DIVIDER);
     paint_text(f.painter, g.body_x, g.title_centre_y, ALIGN_LEFT_CENTRE, look.title,
                FontStyle::Bold, g.title_size, AMBER);
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr Colour FIELD_FILL = rgb(0x08080b);
-constexpr Colour FIELD_TEXT = rgb(0xe1ebf0);
 constexpr Colour SELECTION = AMBER_DEEP;
 
 // The x of every character boundary of the laid-out line, from its left edge; entry i
