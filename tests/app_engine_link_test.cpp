@@ -484,7 +484,7 @@ TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
     h.frame();
     Rect try_again = Rect::nothing();
     for (const auto& [id, r] : app.dialog_button_rects) {
-        if (id == 2) try_again = r;
+        if (id == NO_AUDIO_TRY_AGAIN) try_again = r;
     }
     h.click(try_again.centre());
     EXPECT_TRUE(app.dialogs.empty());

@@ -199,7 +199,7 @@ TEST(DialogStack, AFirstStartShowsWelcomeAndEscapeGivesTheScreenBack) {
 TEST(DialogStack, WelcomeEmptySongSelectsItsSecondSection) {
     AppHarness h({.first_start = true});
     h.frame();
-    click_button(h, 0);
+    click_button(h, WELCOME_EMPTY_SONG);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_EQ(h.app->song.name, "Untitled");
     EXPECT_EQ(h.app->selected, 1u);
@@ -379,7 +379,7 @@ TEST(SettingsDialog, ABufferSizeIsSavedAndReopensTheOutput) {
     EXPECT_EQ(h.app->dialogs[1].device, "Speakers");
     // "Settings" there puts Settings in its place.
     h.frame();
-    click_button(h, 0);
+    click_button(h, NO_AUDIO_SETTINGS);
     ASSERT_EQ(h.app->dialogs.size(), 2u);
     EXPECT_EQ(h.app->dialogs[1].kind, DialogKind::Settings);
 }
@@ -413,7 +413,7 @@ TEST(SettingsDialog, TheTestSoundFlashesTheSnareAndCloseKeepsTheSettings) {
         EXPECT_EQ(c.force, 1);
     }
     EXPECT_EQ(auditions, 1);
-    click_button(h, 0);
+    click_button(h, CLOSE_BUTTON);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_FALSE(std::filesystem::exists(h.data() / "settings.json") &&
                  read_file(h.data() / "settings.json").find("\"buffer\": 480") ==
@@ -452,7 +452,7 @@ TEST(RenameDialog, TypingAndEnterRenameWithAnUndoStep) {
     h.key(Key::F2);
     h.frame();
     h.type("Other");
-    click_button(h, 0);
+    click_button(h, RENAME_CANCEL);
     EXPECT_EQ(h.app->song.sections[1].name, "");
 }
 
@@ -532,7 +532,7 @@ TEST(HelpDialog, DemoSongAsksToSaveFirst) {
     h.app->dirty = true;
     h.app->dispatch(Action::of(ActionKind::ShowHelp));
     h.frame();
-    click_button(h, 0);
+    click_button(h, HELP_DEMO_SONG);
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::UnsavedChanges);
     EXPECT_EQ(h.app->dialogs[0].follow_up, FollowUp::DemoSong);
@@ -543,13 +543,13 @@ TEST(NoAudioDialog, TryAgainReopensTheOutput) {
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::NoAudio);
     h.frame();
-    click_button(h, 2);  // still no device: a new dialog in its place
+    click_button(h, NO_AUDIO_TRY_AGAIN);  // still no device: a new dialog in its place
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::NoAudio);
     h.backend.devices = {fake_device("Speakers")};
     h.backend.default_device = 0;
     h.frame();
-    click_button(h, 2);
+    click_button(h, NO_AUDIO_TRY_AGAIN);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_TRUE(h.app->output.has_value());
 }

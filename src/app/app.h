@@ -86,9 +86,9 @@ struct App : WindowApp {
     std::vector<Rect> menu_item_rects;
     std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
     std::vector<Rect> song_list_rects;
-    std::array<Rect, 5> test_rects{
-        Rect::nothing(), Rect::nothing(), Rect::nothing(), Rect::nothing(),
-        Rect::nothing()};  // play, mode-section, count-0, tempo, tempo-up
+    std::array<Rect, 5> test_rects{Rect::nothing(), Rect::nothing(), Rect::nothing(),
+                                   Rect::nothing(),
+                                   Rect::nothing()};  // by TestRect (screen/transport.h)
 
     // ---- Settings, storage and audio
     Settings settings;
@@ -156,8 +156,7 @@ struct App : WindowApp {
     // `backend`: none for the system's audio library (tests pass a fake). `modes`: the
     // unattended modes that the options ask for, made by the program.
     static std::unique_ptr<App> create(const CreationContext& window, Options options,
-                                       AudioBackend* backend = nullptr,
-                                       UnattendedModes modes = {});
+                                       AudioBackend* backend = nullptr, UnattendedModes modes = {});
 
     // Picture mode or self-test.
     bool unattended() const;

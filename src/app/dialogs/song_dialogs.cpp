@@ -511,7 +511,7 @@ void delete_song(App& app, const Dialog& dialog) {
 void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
     switch (dialog.kind) {
         case DialogKind::OpenSong:
-            if (button == 0) {  // Delete
+            if (button == OPEN_SONG_DELETE) {
                 std::optional<std::pair<std::string, std::filesystem::path>> request;
                 if (dialog.selected < dialog.entries.size()) {
                     request = delete_request_from_entry(dialog.entries[dialog.selected]);
@@ -523,7 +523,7 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
                     d.path = std::move(request->second);
                     app.dialogs.push_back(std::move(d));
                 }
-            } else if (button == 1) {  // Show folder
+            } else if (button == OPEN_SONG_SHOW_FOLDER) {
                 if (const int error = app.folder_opener(songs_folder(app.data_folder))) {
                     app.set_status(
                         fill_text(platform::platform_text("Windows Explorer did not start: {}"),
@@ -533,28 +533,29 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
                                              songs_folder_label(app.data_folder)));
                 }
                 app.dialogs.push_back(std::move(dialog));
-            } else if (button == 3 && dialog.selected < dialog.entries.size()) {
+            } else if (button == OPEN_SONG_OPEN && dialog.selected < dialog.entries.size()) {
                 // "Open", also a double click on a row (the body's activation).
                 LibraryEntry& entry = dialog.entries[dialog.selected];
                 app.load_song(std::move(entry.song), !entry.path.has_value());
             }
             break;
         case DialogKind::SaveSongAs:
-            if (button == 1 && app.write_song(std::string(trim_white_space(dialog.name)))) {
+            if (button == SAVE_AS_SAVE &&
+                app.write_song(std::string(trim_white_space(dialog.name)))) {
                 app.follow_up(dialog.follow_up);
             }
             break;
         case DialogKind::DeleteSong:
-            if (button == 1) delete_song(app, dialog);
+            if (button == DELETE_SONG_DELETE) delete_song(app, dialog);
             break;
         case DialogKind::UnsavedChanges:
-            if (button == 0) {
+            if (button == UNSAVED_DONT_SAVE) {
                 // The changes are dropped by what follows: a new or opened song replaces
                 // them, a confirmed close ends the run. Until then (the Open song list can
                 // still be cancelled) the song keeps its changes and the next command asks
                 // again.
                 app.follow_up(dialog.follow_up);
-            } else if (button == 2) {
+            } else if (button == UNSAVED_SAVE) {
                 app.save(dialog.follow_up);
             }
             break;

@@ -394,5 +394,10 @@ void draw_transport(App& app, ScreenFrame& f) {
     draw_master(app, f, g);
     draw_meter(app, f, g);
 
-    app.test_rects = {g.play, g.mode_section, g.count[0], g.tempo_field, g.tempo_up};
+    static_assert(std::tuple_size_v<decltype(app.test_rects)> == TEST_RECT_COUNT);
+    app.test_rects[TEST_RECT_PLAY] = g.play;
+    app.test_rects[TEST_RECT_LOOP_SECTION] = g.mode_section;
+    app.test_rects[TEST_RECT_COUNT_OFF] = g.count[0];
+    app.test_rects[TEST_RECT_TEMPO] = g.tempo_field;
+    app.test_rects[TEST_RECT_TEMPO_UP] = g.tempo_up;
 }
