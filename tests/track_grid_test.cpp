@@ -221,17 +221,13 @@ AudioOutput test_audio_output(EngineRings& rings) {
 }
 
 struct GridScreen : ::testing::Test {
-    App app;
-    FrameDriver driver;
+    AppHarness h;  // the demo song with its second section selected
+    App& app = *h.app;
+    FrameDriver& driver = h.driver;
+    WindowSize& size = h.size;
     CommandConsumer engine_side;
-    double time = 0.0;
-    WindowSize size{1366.0f, 768.0f};
 
     GridScreen() {
-        app.song = demo_song();
-        app.selected = 1;
-        app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
-        app.fonts_installed = true;
         EngineRings rings = make_engine_rings();
         engine_side = std::move(rings.engine_commands);
         app.output = test_audio_output(rings);
@@ -239,13 +235,7 @@ struct GridScreen : ::testing::Test {
         drain();
     }
 
-    void frame(std::vector<InputEvent> events = {}) {
-        time += 1.0 / 60.0;
-        FrameFacts facts;
-        facts.time = time;
-        facts.inner_size = size;
-        driver.run_frame(app, std::move(events), facts);
-    }
+    void frame(std::vector<InputEvent> events = {}) { h.frame(std::move(events)); }
 
     std::vector<EngineCommand> drain() {
         std::vector<EngineCommand> out;
