@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,21 @@
 #include "model/library.h"
 #include "test_folders.h"
 #include "window/frame_driver.h"
+
+// An output with no stream: the test takes the engine's place at the other end of the
+// rings (`rings.engine_commands`).
+inline AudioOutput test_audio_output(EngineRings& rings) {
+    AudioOutput o;
+    o.device_name = "Test device";
+    o.commands = std::move(rings.commands);
+    o.retired = std::move(rings.retired);
+    o.status = std::make_shared<EngineStatus>();
+    o.stream_errors = std::make_shared<std::atomic<std::uint32_t>>(0);
+    o.channels = 2;
+    o.sample_rate = 48000;
+    o.fixed_buffer = true;
+    return o;
+}
 
 struct HarnessOptions {
     bool first_start = false;  // true: no settings file yet, so the Welcome dialog opens

@@ -207,19 +207,6 @@ TEST(StepEdits, PressedValue) {
 
 namespace {
 
-AudioOutput test_audio_output(EngineRings& rings) {
-    AudioOutput o;
-    o.device_name = "Test device";
-    o.commands = std::move(rings.commands);
-    o.retired = std::move(rings.retired);
-    o.status = std::make_shared<EngineStatus>();
-    o.stream_errors = std::make_shared<std::atomic<std::uint32_t>>(0);
-    o.channels = 2;
-    o.sample_rate = 48000;
-    o.fixed_buffer = true;
-    return o;
-}
-
 struct GridScreen : ::testing::Test {
     AppHarness h;  // the demo song with its second section selected
     App& app = *h.app;
