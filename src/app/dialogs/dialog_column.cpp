@@ -82,6 +82,18 @@ float key_table_height(std::size_t rows, float scale) {
     return static_cast<float>(rows) * (row + gap) - gap;
 }
 
+Rect column_label_row(DialogColumn& c, std::string_view label) {
+    c.begin_item();
+    const float h = c.u(32);
+    if (c.paint) {
+        paint_text(c.painter, c.x, c.y + h / 2.0f, ALIGN_LEFT_CENTRE, label, FontStyle::Regular,
+                   c.t(12), TEXT_SOFT);
+    }
+    const Rect control{c.x + c.u(110) + c.u(10), c.y, c.x + c.width, c.y + h};
+    c.y += h;
+    return control;
+}
+
 void column_key_table(DialogColumn& c, std::span<const KeyRow> rows, bool key_caps,
                       float key_width) {
     c.begin_item();

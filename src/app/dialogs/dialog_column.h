@@ -63,6 +63,9 @@ void column_key_table(DialogColumn& column, std::span<const KeyRow> rows, bool k
                       float key_width);
 // Height of a key table of n rows.
 float key_table_height(std::size_t rows, float scale);
+// A label row: the label at the column's left in a row of u(32), and the control's place
+// from u(110) + u(10) right of the left edge to the column's right edge.
+Rect column_label_row(DialogColumn& column, std::string_view label);
 
 // One step cell as the grid draws it: the cell, the accent's corner mark and the track's
 // drum picture in the palette of its state.

@@ -170,18 +170,6 @@ DialogButtonLook dialog_button_look(bool main, bool enabled, const Response& fla
     return {tool_button_fill(enabled, flags), enabled ? TEXT_BRIGHT : BUTTON_DISABLED_TEXT};
 }
 
-Rect column_label_row(DialogColumn& c, std::string_view label) {
-    c.begin_item();
-    const float h = c.u(32);
-    if (c.paint) {
-        paint_text(c.painter, c.x, c.y + h / 2.0f, ALIGN_LEFT_CENTRE, label, FontStyle::Regular,
-                   c.t(12), TEXT_SOFT);
-    }
-    const Rect control{c.x + c.u(110) + c.u(10), c.y, c.x + c.width, c.y + h};
-    c.y += h;
-    return control;
-}
-
 DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_top) {
     const Layout& layout = app.layout;
     const auto u = [&](float k) { return layout.u(k); };

@@ -88,7 +88,3 @@ bool dialog_body(App& app, DialogColumn& column, Dialog& dialog);
 
 // Draws one dialog window and, when `is_top`, senses its buttons and keys.
 DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_top);
-
-// A label row: the label at the column's left in a row of u(32), and the control's place
-// from u(110) + u(10) right of the left edge to the column's right edge.
-Rect column_label_row(DialogColumn& column, std::string_view label);
