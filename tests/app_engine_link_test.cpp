@@ -467,11 +467,7 @@ TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
     EXPECT_EQ(app.stream_errors(), 1u);  // still counted for the run
 
     h.frame();
-    Rect try_again = Rect::nothing();
-    for (const auto& [id, r] : app.dialog_button_rects) {
-        if (id == NO_AUDIO_TRY_AGAIN) try_again = r;
-    }
-    h.click(try_again.centre());
+    h.click_dialog_button(NO_AUDIO_TRY_AGAIN);
     EXPECT_TRUE(app.dialogs.empty());
     ASSERT_TRUE(app.output.has_value());
     EXPECT_EQ(app.output->device_name, "Headphones");

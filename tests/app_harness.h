@@ -4,6 +4,7 @@
 // sleeping.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <atomic>
@@ -132,6 +133,17 @@ struct AppHarness {
             if (c != ' ') out += c;
         return out;
     }
+
+    // ---- Dialogs
+    // Where the top dialog's button with this id was drawn; nothing (and a test failure)
+    // when it has no such button.
+    Rect dialog_button(std::uint8_t id) const {
+        for (const auto& [b, r] : app->dialog_button_rects)
+            if (b == id) return r;
+        ADD_FAILURE() << "no button " << int(id);
+        return Rect::nothing();
+    }
+    void click_dialog_button(std::uint8_t id) { click(dialog_button(id).centre()); }
 
     // ---- Pointer
     static InputEvent moved(Point p) { return pointer_moved_event(p); }

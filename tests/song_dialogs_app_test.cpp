@@ -67,15 +67,9 @@ struct SongDialogs : ::testing::Test {
     const Dialog* top() const { return app.dialogs.empty() ? nullptr : &app.dialogs.back(); }
     DialogKind top_kind() const { return app.dialogs.back().kind; }
 
-    Rect button_rect(std::uint8_t id) const {
-        for (const auto& [b, r] : app.dialog_button_rects) {
-            if (b == id) return r;
-        }
-        ADD_FAILURE() << "no button " << int(id);
-        return Rect{};
-    }
+    Rect button_rect(std::uint8_t id) const { return h.dialog_button(id); }
     void press_button(std::uint8_t id) {
-        h.click(button_rect(id).centre());
+        h.click_dialog_button(id);
         h.frame();
     }
     std::size_t row_of(const Dialog& d, std::string_view name) const {
