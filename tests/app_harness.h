@@ -22,7 +22,9 @@
 #include "fake_audio_backend.h"
 #include "model/library.h"
 #include "test_folders.h"
+#include "ui/fonts.h"
 #include "window/frame_driver.h"
+#include "window/runner.h"
 
 // An output with no stream: the test takes the engine's place at the other end of the
 // rings (`rings.engine_commands`).
@@ -46,7 +48,7 @@ struct HarnessOptions {
     std::optional<std::filesystem::path> selftest{};  // a self-test run with this log file
     // Makes the unattended modes the options ask for, as the program does
     // (make_unattended_modes, for a test that links the unattended library).
-    UnattendedModes (*unattended)(const Options&) = nullptr;
+    AppServices (*unattended)(const Options&) = nullptr;
 };
 
 struct AppHarness {
@@ -71,8 +73,9 @@ struct AppHarness {
         Options opts;
         opts.data = data();
         opts.selftest = std::move(options.selftest);
-        UnattendedModes modes = options.unattended ? options.unattended(opts) : UnattendedModes{};
-        app = App::create(CreationContext{}, std::move(opts), &backend, std::move(modes));
+        AppServices services = options.unattended ? options.unattended(opts) : AppServices{};
+        services.audio_backend = &backend;
+        app = App::create(CreationContext{}, std::move(opts), std::move(services));
         // The toolkit's own font: the tests need no system faces.
         app->fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
         app->fonts_installed = true;
