@@ -46,6 +46,9 @@ struct HarnessOptions {
     bool audio = true;         // false: the fake backend has no device (no output opens)
     WindowSize size{1366.0f, 768.0f};
     std::optional<std::filesystem::path> selftest{};  // a self-test run with this log file
+    std::optional<std::filesystem::path> shots{};     // picture mode into this folder
+    std::vector<std::string> only{};                  // with `shots`: these scenes only
+    std::optional<SizeF> shots_size{};                // with `shots`: the size it asks for
     // Makes the unattended modes the options ask for, as the program does
     // (make_unattended_modes, for a test that links the unattended library).
     AppServices (*unattended)(const Options&) = nullptr;
@@ -73,6 +76,9 @@ struct AppHarness {
         Options opts;
         opts.data = data();
         opts.selftest = std::move(options.selftest);
+        opts.shots = std::move(options.shots);
+        opts.only = std::move(options.only);
+        opts.size = options.shots_size;
         AppServices services = options.unattended ? options.unattended(opts) : AppServices{};
         services.audio_backend = &backend;
         app = App::create(CreationContext{}, std::move(opts), std::move(services));
