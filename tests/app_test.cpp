@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/dialogs/menus.h"
+#include "app_harness.h"
 #include "base/text_case.h"
 #include "test_folders.h"
 #include "unattended/modes.h"
@@ -72,19 +73,15 @@ struct FakeWindow {
     }
 };
 
-// An App as App::create builds it, without a window and without audio output.
+// The harness's App without audio output, run by the frames of a window that cannot draw.
 struct AppFixture : ::testing::Test {
-    TempFolder folder;
-    App app;
+    AppHarness h{{.audio = false}};
+    App& app = *h.app;
     FakeWindow window;
 
-    AppFixture() {
-        app.data_folder = data_folder_from_option(folder.path());
-        app.settings_path = settings_path_from_option(folder.path());
-        app.song = demo_song();
-        app.builtin = true;
-        app.selected = 1;
-    }
+    // The main screen with the demo song: without a device, App::create's "No audio
+    // output" dialog is closed first.
+    AppFixture() { app.dialogs.clear(); }
 
     void frame(std::vector<FakeKey> keys = {}, double seconds = 1.0 / 60.0, bool close = false) {
         app.update(window.next(seconds, keys, close));
@@ -497,7 +494,7 @@ TEST_F(AppFixture, NewSongWithChangesSavesFirstThenFollowsUp) {
 
 TEST_F(AppFixture, FailedSaveShowsTheMessageAndKeepsTheSong) {
     // A file where the songs folder should be makes every save fail.
-    std::ofstream(folder.path() / "Songs") << "not a folder";
+    std::ofstream(h.data() / "Songs") << "not a folder";
     app.dirty = true;
     app.push_undo();
     EXPECT_FALSE(app.write_song("Lost"));

@@ -79,7 +79,7 @@ struct App : WindowApp {
     std::vector<Rect> song_list_rects;
     std::array<Rect, 5> test_rects{
         Rect::nothing(), Rect::nothing(), Rect::nothing(), Rect::nothing(),
-        Rect::nothing()};  // play, mode-section, count-0, tempo, tempo-up
+        Rect::nothing()};  // by TestRect (screen/transport.h)
 
     // ---- Settings, storage and audio
     Settings settings;

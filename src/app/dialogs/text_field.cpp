@@ -8,11 +8,6 @@
 #include "ui/text_field.h"
 #include "ui/theme.h"
 
-namespace {
-constexpr Colour FIELD_FILL = rgb(0x08080b);
-constexpr Colour FIELD_TEXT = rgb(0xe1ebf0);
-}  // namespace
-
 void text_input(App& app, DialogColumn& c, Rect rect, std::string_view id_text, std::string& text,
                 std::size_t limit, bool& focus_request) {
     if (!c.paint) return;

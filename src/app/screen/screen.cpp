@@ -22,14 +22,11 @@
 #include "ui/widgets.h"
 
 namespace {
-constexpr Colour TOP_BAR_EDGE = rgb(0x0c0c0e);
-constexpr Colour SEPARATOR_DARK = rgb(0x1b1b1e);
-constexpr Colour SEPARATOR_LIGHT = rgb(0x33333a);
 
 // Two lines across the width: dark above the edge, light below it.
 void separator(const Painter& painter, const Layout& layout, float y) {
-    line(painter, Point{0.0f, y - 0.5f}, Point{layout.width, y - 0.5f}, 1.0f, SEPARATOR_DARK);
-    line(painter, Point{0.0f, y + 0.5f}, Point{layout.width, y + 0.5f}, 1.0f, SEPARATOR_LIGHT);
+    line(painter, Point{0.0f, y - 0.5f}, Point{layout.width, y - 0.5f}, 1.0f, SECTION_RULE_DARK);
+    line(painter, Point{0.0f, y + 0.5f}, Point{layout.width, y + 0.5f}, 1.0f, SECTION_RULE_LIGHT);
 }
 }  // namespace
 
@@ -69,7 +66,7 @@ void App::draw_main_screen(FrameContext& ctx, Rect panel) {
 
     fill_rect(f.painter, Rect{0.0f, 0.0f, layout.width, layout.top_bar_height}, 0.0f, TOP_BAR_FILL);
     const float edge = layout.top_bar_height - 0.5f;
-    line(f.painter, Point{0.0f, edge}, Point{layout.width, edge}, 1.0f, TOP_BAR_EDGE);
+    line(f.painter, Point{0.0f, edge}, Point{layout.width, edge}, 1.0f, OUTLINE);
     draw_title_row(*this, f);
     draw_song_tools(*this, f);
     separator(f.painter, layout, layout.section_top);
