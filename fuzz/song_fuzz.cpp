@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the song file reader: every input must give a song
 // or an error text, the same as reading the whole parsed tree gives. A song
-// that was read must write and read back unchanged.
+// that was read must write and read back unchanged. The quick reader must give
+// that same song and kit, or nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,14 +9,18 @@
 
 #include "model/kitfile.h"
 #include "model/songfile.h"
+#include "model/songfile_quick.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    (void)song_kit_name(text);
+    const auto kit = song_kit_name(text);
     const auto kept = song_file_from_json(text);
     const auto whole = strict_json::read_document(text, song_file_from_value);
     if (kept.ok() != whole.ok() || (!kept && kept.error() != whole.error())) std::abort();
     const auto song = song_from_json(text);
+    const auto quick = quick_song_from_json(text);
+    if (quick && (!song || song_to_json(quick->song) != song_to_json(*song) || quick->kit != kit))
+        std::abort();
     if (!song) return 0;
     const std::string written = song_to_json(*song);
     const auto again = song_from_json(written);

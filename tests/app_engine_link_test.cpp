@@ -9,20 +9,6 @@
 #include "fake_audio_backend.h"
 
 namespace {
-AudioOutput test_audio_output(CommandProducer commands, RetiredConsumer retired, std::uint32_t rate,
-                              std::string name) {
-    AudioOutput o;
-    o.device_name = std::move(name);
-    o.commands = std::move(commands);
-    o.retired = std::move(retired);
-    o.status = std::make_shared<EngineStatus>();
-    o.stream_errors = std::make_shared<std::atomic<std::uint32_t>>(0);
-    o.channels = 2;
-    o.sample_rate = rate;
-    o.fixed_buffer = true;
-    return o;
-}
-
 FrameContext frame_at(double time, const std::vector<KeyEvent>& keys = {}) {
     FrameContext ctx;
     ctx.time = time;
@@ -33,16 +19,15 @@ FrameContext frame_at(double time, const std::vector<KeyEvent>& keys = {}) {
 }
 
 struct LinkFixture : ::testing::Test {
-    App app;
+    AppHarness h{{.audio = false}};  // the demo song with its second section selected
+    App& app = *h.app;
     CommandConsumer engine_side;
 
     LinkFixture() {
-        app.song = demo_song();
-        app.selected = 1;
+        app.dialogs.clear();  // "No audio output" from App::create
         EngineRings rings = make_engine_rings();
         engine_side = std::move(rings.engine_commands);
-        app.output = test_audio_output(std::move(rings.commands), std::move(rings.retired), 48000,
-                                       "Test device");
+        app.output = test_audio_output(rings);
     }
 
     // The songs that SetSong carried, in order, kept after their boxes are gone.
@@ -367,14 +352,14 @@ TEST(GainCurve, Points) {
 
 namespace {
 struct OpenFixture : ::testing::Test {
-    FakeAudioBackend backend;  // outlives the App, which holds streams of it
-    App app;
+    AppHarness h{{.audio = false}};  // no output yet: the tests open it
+    App& app = *h.app;
+    FakeAudioBackend& backend = h.backend;
 
     OpenFixture() {
+        app.dialogs.clear();  // "No audio output" from App::create
         backend.devices = {fake_device("Speakers"), fake_device("Headphones")};
         backend.default_device = 0;
-        app.audio_backend = &backend;
-        app.song = demo_song();
     }
 };
 }  // namespace
@@ -482,11 +467,7 @@ TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
     EXPECT_EQ(app.stream_errors(), 1u);  // still counted for the run
 
     h.frame();
-    Rect try_again = Rect::nothing();
-    for (const auto& [id, r] : app.dialog_button_rects) {
-        if (id == 2) try_again = r;
-    }
-    h.click(try_again.centre());
+    h.click_dialog_button(NO_AUDIO_TRY_AGAIN);
     EXPECT_TRUE(app.dialogs.empty());
     ASSERT_TRUE(app.output.has_value());
     EXPECT_EQ(app.output->device_name, "Headphones");

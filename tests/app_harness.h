@@ -4,8 +4,10 @@
 // sleeping.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,16 +22,36 @@
 #include "fake_audio_backend.h"
 #include "model/library.h"
 #include "test_folders.h"
+#include "ui/fonts.h"
 #include "window/frame_driver.h"
+#include "window/runner.h"
+
+// An output with no stream: the test takes the engine's place at the other end of the
+// rings (`rings.engine_commands`).
+inline AudioOutput test_audio_output(EngineRings& rings) {
+    AudioOutput o;
+    o.device_name = "Test device";
+    o.commands = std::move(rings.commands);
+    o.retired = std::move(rings.retired);
+    o.status = std::make_shared<EngineStatus>();
+    o.stream_errors = std::make_shared<std::atomic<std::uint32_t>>(0);
+    o.channels = 2;
+    o.sample_rate = 48000;
+    o.fixed_buffer = true;
+    return o;
+}
 
 struct HarnessOptions {
     bool first_start = false;  // true: no settings file yet, so the Welcome dialog opens
     bool audio = true;         // false: the fake backend has no device (no output opens)
     WindowSize size{1366.0f, 768.0f};
     std::optional<std::filesystem::path> selftest{};  // a self-test run with this log file
+    std::optional<std::filesystem::path> shots{};     // picture mode into this folder
+    std::vector<std::string> only{};                  // with `shots`: these scenes only
+    std::optional<SizeF> shots_size{};                // with `shots`: the size it asks for
     // Makes the unattended modes the options ask for, as the program does
     // (make_unattended_modes, for a test that links the unattended library).
-    UnattendedModes (*unattended)(const Options&) = nullptr;
+    AppServices (*unattended)(const Options&) = nullptr;
 };
 
 struct AppHarness {
@@ -54,8 +76,12 @@ struct AppHarness {
         Options opts;
         opts.data = data();
         opts.selftest = std::move(options.selftest);
-        UnattendedModes modes = options.unattended ? options.unattended(opts) : UnattendedModes{};
-        app = App::create(CreationContext{}, std::move(opts), &backend, std::move(modes));
+        opts.shots = std::move(options.shots);
+        opts.only = std::move(options.only);
+        opts.size = options.shots_size;
+        AppServices services = options.unattended ? options.unattended(opts) : AppServices{};
+        services.audio_backend = &backend;
+        app = App::create(CreationContext{}, std::move(opts), std::move(services));
         // The toolkit's own font: the tests need no system faces.
         app->fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
         app->fonts_installed = true;
@@ -116,6 +142,17 @@ struct AppHarness {
             if (c != ' ') out += c;
         return out;
     }
+
+    // ---- Dialogs
+    // Where the top dialog's button with this id was drawn; nothing (and a test failure)
+    // when it has no such button.
+    Rect dialog_button(std::uint8_t id) const {
+        for (const auto& [b, r] : app->dialog_button_rects)
+            if (b == id) return r;
+        ADD_FAILURE() << "no button " << int(id);
+        return Rect::nothing();
+    }
+    void click_dialog_button(std::uint8_t id) { click(dialog_button(id).centre()); }
 
     // ---- Pointer
     static InputEvent moved(Point p) { return pointer_moved_event(p); }

@@ -9,12 +9,14 @@
 #include <fstream>
 
 #include "app/dialogs/menus.h"
+#include "app_harness.h"
 #include "base/text_case.h"
 #include "test_folders.h"
 #include "unattended/modes.h"
 #include "unattended/scenes.h"
 #include "unattended/selftest.h"
 #include "unattended/shots.h"
+#include "window/runner.h"
 
 namespace fs = std::filesystem;
 
@@ -71,19 +73,15 @@ struct FakeWindow {
     }
 };
 
-// An App as App::create builds it, without a window and without audio output.
+// The harness's App without audio output, run by the frames of a window that cannot draw.
 struct AppFixture : ::testing::Test {
-    TempFolder folder;
-    App app;
+    AppHarness h{{.audio = false}};
+    App& app = *h.app;
     FakeWindow window;
 
-    AppFixture() {
-        app.data_folder = data_folder_from_option(folder.path());
-        app.settings_path = settings_path_from_option(folder.path());
-        app.song = demo_song();
-        app.builtin = true;
-        app.selected = 1;
-    }
+    // The main screen with the demo song: without a device, App::create's "No audio
+    // output" dialog is closed first.
+    AppFixture() { app.dialogs.clear(); }
 
     void frame(std::vector<FakeKey> keys = {}, double seconds = 1.0 / 60.0, bool close = false) {
         app.update(window.next(seconds, keys, close));
@@ -496,7 +494,7 @@ TEST_F(AppFixture, NewSongWithChangesSavesFirstThenFollowsUp) {
 
 TEST_F(AppFixture, FailedSaveShowsTheMessageAndKeepsTheSong) {
     // A file where the songs folder should be makes every save fail.
-    std::ofstream(folder.path() / "Songs") << "not a folder";
+    std::ofstream(h.data() / "Songs") << "not a folder";
     app.dirty = true;
     app.push_undo();
     EXPECT_FALSE(app.write_song("Lost"));
@@ -614,9 +612,8 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     NoAudioDriver no_audio;
     Options shots = data_options(folder.path());
     shots.shots = folder.path() / "pictures";
-    UnattendedModes picture_mode = make_unattended_modes(shots);
-    auto pictures =
-        App::create(CreationContext{}, std::move(shots), nullptr, std::move(picture_mode));
+    AppServices picture_mode = make_unattended_modes(shots);
+    auto pictures = App::create(CreationContext{}, std::move(shots), std::move(picture_mode));
     EXPECT_TRUE(pictures->dialogs.empty());
     const auto* made = dynamic_cast<const Shots*>(pictures->shots.get());
     ASSERT_TRUE(made != nullptr);
@@ -624,9 +621,8 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     EXPECT_EQ(pictures->selftest, nullptr);
     Options selftest = data_options(folder.path());
     selftest.selftest = folder.path() / "selftest.log";
-    UnattendedModes selftest_mode = make_unattended_modes(selftest);
-    auto checked =
-        App::create(CreationContext{}, std::move(selftest), nullptr, std::move(selftest_mode));
+    AppServices selftest_mode = make_unattended_modes(selftest);
+    auto checked = App::create(CreationContext{}, std::move(selftest), std::move(selftest_mode));
     EXPECT_TRUE(dynamic_cast<const SelfTest*>(checked->selftest.get()) != nullptr);
     EXPECT_EQ(checked->shots, nullptr);
     EXPECT_TRUE(checked->dialogs.empty());
@@ -646,8 +642,8 @@ TEST(StartUp, NoSettingsAreWrittenWhileAStepOrASceneRuns) {
         } else {
             options.selftest = folder.path() / "selftest.log";
         }
-        UnattendedModes modes = make_unattended_modes(options);
-        auto app = App::create(CreationContext{}, std::move(options), nullptr, std::move(modes));
+        AppServices modes = make_unattended_modes(options);
+        auto app = App::create(CreationContext{}, std::move(options), std::move(modes));
         ASSERT_TRUE(app->shots || app->selftest);
         const std::unique_ptr<UnattendedMode> scene = std::move(app->shots);
         const std::unique_ptr<UnattendedMode> step = std::move(app->selftest);

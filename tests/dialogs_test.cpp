@@ -28,18 +28,6 @@ KeyEvent key_press(Key key, bool repeat = false, bool pressed = true) {
     return e;
 }
 
-Rect button_rect(const App& app, std::uint8_t id) {
-    for (const auto& [b, r] : app.dialog_button_rects) {
-        if (b == id) return r;
-    }
-    ADD_FAILURE() << "no button " << int(id);
-    return Rect{};
-}
-
-void click_button(AppHarness& h, std::uint8_t id) {
-    h.click(button_rect(*h.app, id).centre());
-}
-
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream s;
@@ -199,7 +187,7 @@ TEST(DialogStack, AFirstStartShowsWelcomeAndEscapeGivesTheScreenBack) {
 TEST(DialogStack, WelcomeEmptySongSelectsItsSecondSection) {
     AppHarness h({.first_start = true});
     h.frame();
-    click_button(h, 0);
+    h.click_dialog_button(WELCOME_EMPTY_SONG);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_EQ(h.app->song.name, "Untitled");
     EXPECT_EQ(h.app->selected, 1u);
@@ -225,7 +213,7 @@ TEST(DialogStack, EveryDialogClosesByItsMainButtonAndByEscape) {
         const DialogLook look = dialog_look(h.app->dialogs.back());
         const auto main = std::find_if(look.buttons.begin(), look.buttons.end(),
                                        [](const DialogButton& b) { return b.main; });
-        click_button(h, main->id);
+        h.click_dialog_button(main->id);
         // "Try again" reopens the output, which works here: nothing is left open.
         EXPECT_TRUE(h.app->dialogs.empty());
         h.key(Key::F1);
@@ -379,7 +367,7 @@ TEST(SettingsDialog, ABufferSizeIsSavedAndReopensTheOutput) {
     EXPECT_EQ(h.app->dialogs[1].device, "Speakers");
     // "Settings" there puts Settings in its place.
     h.frame();
-    click_button(h, 0);
+    h.click_dialog_button(NO_AUDIO_SETTINGS);
     ASSERT_EQ(h.app->dialogs.size(), 2u);
     EXPECT_EQ(h.app->dialogs[1].kind, DialogKind::Settings);
 }
@@ -413,7 +401,7 @@ TEST(SettingsDialog, TheTestSoundFlashesTheSnareAndCloseKeepsTheSettings) {
         EXPECT_EQ(c.force, 1);
     }
     EXPECT_EQ(auditions, 1);
-    click_button(h, 0);
+    h.click_dialog_button(CLOSE_BUTTON);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_FALSE(std::filesystem::exists(h.data() / "settings.json") &&
                  read_file(h.data() / "settings.json").find("\"buffer\": 480") ==
@@ -452,7 +440,7 @@ TEST(RenameDialog, TypingAndEnterRenameWithAnUndoStep) {
     h.key(Key::F2);
     h.frame();
     h.type("Other");
-    click_button(h, 0);
+    h.click_dialog_button(RENAME_CANCEL);
     EXPECT_EQ(h.app->song.sections[1].name, "");
 }
 
@@ -491,7 +479,7 @@ TEST(RenameDialog, ThePointerPlacesTheCursorAndADoubleClickSelectsAll) {
     Dialog copy = h.app->dialogs[0];
     dialog_body(*h.app, measure, copy);
     const DialogGeometry g = dialog_geometry(h.app->layout, dialog_look(copy), measure.y);
-    ASSERT_EQ(button_rect(*h.app, 1), g.buttons[1]);
+    ASSERT_EQ(h.dialog_button(1), g.buttons[1]);
     const Rect field{g.body_x + 120.0f, g.body_top, g.body_x + g.body_width, g.body_top + 32.0f};
     EXPECT_TRUE(h.app->text_edit.has_selection());  // the whole text, selected at opening
     // A click far right of the text: the cursor goes to its end, the selection goes.
@@ -532,7 +520,7 @@ TEST(HelpDialog, DemoSongAsksToSaveFirst) {
     h.app->dirty = true;
     h.app->dispatch(Action::of(ActionKind::ShowHelp));
     h.frame();
-    click_button(h, 0);
+    h.click_dialog_button(HELP_DEMO_SONG);
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::UnsavedChanges);
     EXPECT_EQ(h.app->dialogs[0].follow_up, FollowUp::DemoSong);
@@ -543,13 +531,13 @@ TEST(NoAudioDialog, TryAgainReopensTheOutput) {
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::NoAudio);
     h.frame();
-    click_button(h, 2);  // still no device: a new dialog in its place
+    h.click_dialog_button(NO_AUDIO_TRY_AGAIN);  // still no device: a new dialog in its place
     ASSERT_EQ(h.app->dialogs.size(), 1u);
     EXPECT_EQ(h.app->dialogs[0].kind, DialogKind::NoAudio);
     h.backend.devices = {fake_device("Speakers")};
     h.backend.default_device = 0;
     h.frame();
-    click_button(h, 2);
+    h.click_dialog_button(NO_AUDIO_TRY_AGAIN);
     EXPECT_TRUE(h.app->dialogs.empty());
     EXPECT_TRUE(h.app->output.has_value());
 }
@@ -576,4 +564,36 @@ TEST(AboutPage, FactsNameTheKitAndThisProgramsStack) {
     EXPECT_NE(ABOUT_FACTS[2].value.find("SDL2"), std::string_view::npos);
     EXPECT_EQ(HELP_MOUSE.size(), 9u);
     EXPECT_EQ(HELP_KEYS.size(), 13u);
+}
+
+// The field of Rename section takes the editing keys: the clipboard (Ctrl+X, C, V), Shift
+// with Home to select, Ctrl+A, Backspace; with Alt held, Ctrl+V is not a paste. A paste
+// stops at the name's limit.
+TEST(RenameField, ClipboardAndSelectionKeysEditTheName) {
+    AppHarness h;
+    h.app->show_rename_dialog();
+    h.frame();  // the field takes the keyboard, its whole text selected
+    std::string& text = h.app->dialogs.back().text;
+    const std::string name = text;
+    ASSERT_FALSE(name.empty());
+    h.key(Key::X, MODS_CTRL);
+    EXPECT_EQ(text, "");
+    h.key(Key::V, MODS_CTRL);
+    h.key(Key::V, MODS_CTRL);
+    const std::string twice = (name + name).substr(0, SECTION_NAME_LIMIT);
+    EXPECT_EQ(text, twice);
+    h.key(Key::V, Modifiers{.alt = true, .ctrl = true, .command = true});
+    EXPECT_EQ(text, twice);
+    h.key(Key::Home, MODS_SHIFT);  // the whole text, from the end
+    h.key(Key::Backspace);
+    EXPECT_EQ(text, "");
+    h.type("Go");
+    h.key(Key::A, MODS_CTRL);
+    h.key(Key::C, MODS_CTRL);
+    h.key(Key::End);
+    h.key(Key::V, MODS_CTRL);
+    EXPECT_EQ(text, "GoGo");
+    h.key(Key::ArrowLeft, MODS_CTRL_SHIFT);  // the word before the cursor
+    h.type("!");
+    EXPECT_EQ(text, "!");
 }

@@ -481,6 +481,32 @@ TEST_F(LibraryTest, EmptyOrMissingFolderGivesTheBuiltInSongs) {
     EXPECT_EQ(song_names(scan_library(data))[0], "Demo song");
 }
 
+// Many files with many equal times, written in no order: the scan gives the
+// order of the listing that sorts by times and path components, and each entry
+// keeps its own file and time.
+TEST_F(LibraryTest, ManyFilesComeInTheLibraryOrder) {
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = std::to_string((i * 37) % 60) + (i % 3 ? "b" : "A");
+        write_song(name + ".json", song_text(name), 1000 + (i * 7) % 5 * 60);
+    }
+    std::vector<std::string> want = {"-", "-"}, labels = {"Built in", "Built in"};
+    for (const JsonFile& f : list_json_files(songs)) {
+        want.push_back(utf8_of(f.path.filename()));
+        labels.push_back(file_time_label(f.modified));
+    }
+    const auto entries = scan_library(data);
+    EXPECT_EQ(file_names(entries), want);
+    std::vector<std::string> got_labels;
+    for (const LibraryEntry& e : entries) {
+        got_labels.push_back(e.label);
+        if (e.path) {
+            EXPECT_EQ(e.song.name + ".json", utf8_of(e.path->filename()));
+        }
+    }
+    EXPECT_EQ(got_labels, labels);
+    EXPECT_NE(labels[2], labels.back());
+}
+
 TEST_F(LibraryTest, ListsJsonFilesOnlyNewestFirstThenByName) {
     write_song("b.JSON", song_text("B upper ext"), 3000);
     write_song("a.json", song_text("A"), 2000);

@@ -134,11 +134,8 @@ TEST(MenuItems, SoundDetailsAndSectionTypes) {
 
 namespace {
 struct MenuChoice : ::testing::Test {
-    App app;
-    MenuChoice() {
-        app.song = demo_song();
-        app.selected = 1;
-    }
+    AppHarness h;  // the demo song with its second section selected
+    App& app = *h.app;
     // A menu as its opener leaves it: for the selected section.
     PopupMenu menu(MenuKind kind, std::uint64_t track = 0) {
         PopupMenu m;

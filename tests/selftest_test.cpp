@@ -132,8 +132,8 @@ TEST(SelfTestHelpers, SongsEqualAndEnded) {
 
 // Steps that read the third section fail with a clear detail on a song without one.
 TEST(SelfTestScript, AShortSongFailsTheThirdSectionChecksWithoutReadingPastIt) {
-    App app;
-    app.song = demo_song();
+    AppHarness h;
+    App& app = *h.app;
     app.song.sections.resize(2);
     SelfTest t("log");
     for (std::string_view name : {"bars-up", "section-renamed", "song-opened"}) {
@@ -155,10 +155,8 @@ TEST(SelfTestScript, AShortSongFailsTheThirdSectionChecksWithoutReadingPastIt) {
 // The script runs its table from the first row to the last: every row is found by its own
 // name, and only the last one ends the run, after all 54 checks and the two summary lines.
 TEST(SelfTestScript, TheTableRunsInOrderAndOnlyItsLastStepFinishes) {
-    TempFolder folder;
-    App app;
-    app.song = demo_song();
-    app.data_folder = data_folder_from_option(folder.path());
+    AppHarness h;
+    App& app = *h.app;
     SelfTest t("log");
     for (std::size_t i = 0; i < SELFTEST_SCRIPT.size(); ++i) {
         EXPECT_EQ(find_script_step(SELFTEST_SCRIPT[i].name), i) << SELFTEST_SCRIPT[i].name;
@@ -180,20 +178,18 @@ TEST(SelfTestScript, TheTableRunsInOrderAndOnlyItsLastStepFinishes) {
 
 TEST(SelfTestEnd, TheLogEndsWithTheCountAndTheWindowCloses) {
     TempFolder folder;
-    App app;
-    app.song = demo_song();
+    AppHarness h;
+    App& app = *h.app;
     auto test = std::make_unique<SelfTest>(folder.path() / "selftest.log");
     test->check("one", true);
     test->check("two", false, "no");
     test->finished = true;
     app.selftest = std::move(test);
     app.dirty = true;
-    FrameContext ctx;
-    ctx.repaint = std::make_shared<RepaintSignal>();
-    app.update(ctx);
+    h.frame();
     EXPECT_TRUE(app.close_confirmed);
     EXPECT_FALSE(app.dirty);
-    EXPECT_TRUE(ctx.requests.close);
+    EXPECT_TRUE(h.last.close);
     std::ifstream in(folder.path() / "selftest.log", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

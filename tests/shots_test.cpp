@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app_harness.h"
 #include "test_folders.h"
+#include "unattended/modes.h"
 #include "unattended/scenes.h"
 #include "window/png.h"
 
@@ -25,18 +27,23 @@ std::string read_file(const fs::path& path) {
     return text.str();
 }
 
-// An App in picture mode without audio output, and a window that already has the size.
+// An App that App::create builds for picture mode (through the program's own maker of the
+// unattended modes), without audio output, and a window that already has the size.
 struct ShotsFixture : ::testing::Test {
-    TempFolder folder;
-    App app;
+    TempFolder folder;  // the pictures go to its "shots"
+    std::optional<AppHarness> h;
+    App* app = nullptr;
     double time = 0.0;
     FrameContext ctx;
 
     void start(std::vector<std::string> only, std::pair<float, float> size = {1366.0f, 768.0f}) {
-        app.data_folder = data_folder_from_option(folder.path() / "data");
-        app.settings_path = folder.path() / "data" / "settings.json";
-        app.song = demo_song();
-        app.shots = std::make_unique<Shots>(Shots::create(folder.path() / "shots", size, only));
+        h.emplace(HarnessOptions{.first_start = true,
+                                 .audio = false,
+                                 .shots = folder.path() / "shots",
+                                 .only = std::move(only),
+                                 .shots_size = SizeF{size.first, size.second},
+                                 .unattended = make_unattended_modes});
+        app = h->app.get();
     }
 
     void frame(std::pair<float, float> size = {1366.0f, 768.0f}) {
@@ -45,7 +52,7 @@ struct ShotsFixture : ::testing::Test {
         ctx.time = time;
         ctx.inner_size = WindowSize{size.first, size.second};
         ctx.repaint = std::make_shared<RepaintSignal>();
-        app.update(ctx);
+        app->update(ctx);
     }
 
     // Runs frames until the window is asked for a picture or to close; delivers the picture.
@@ -109,14 +116,14 @@ TEST_F(ShotsFixture, OnePictureThenTheLogAndTheClose) {
     // seven more frames before the capture, the capture, the frame that sees the picture,
     // the set-up that finds no more names, and the end.
     EXPECT_EQ(frames, 11 + 1 + 7 + 1 + 1 + 1 + 1);
-    EXPECT_TRUE(app.close_confirmed);
+    EXPECT_TRUE(app->close_confirmed);
     EXPECT_TRUE(fs::exists(folder.path() / "shots" / "1366x768" / "main.png"));
     EXPECT_EQ(read_file(folder.path() / "shots" / "shots-1366x768.log"),
               "window 1366x768 (wanted 1366x768), pixels per point 1\n1 pictures\n");
-    const auto entries = scan_library(app.data_folder);
+    const auto entries = scan_library(app->data_folder);
     ASSERT_EQ(entries.size(), builtin_songs().size() + 2);
     EXPECT_EQ(entries[builtin_songs().size()].song.name, "Garage stomp");  // newest first
-    EXPECT_FALSE(fs::exists(app.settings_path));
+    EXPECT_FALSE(fs::exists(app->settings_path));
 }
 
 TEST_F(ShotsFixture, LiveNamesLogThatThereIsNoDevice) {
@@ -136,11 +143,11 @@ TEST_F(ShotsFixture, NoMatchingNamesMakeNoPictureFolder) {
 }
 
 TEST_F(ShotsFixture, ASavedSongKeepsTheExamplesAway) {
-    fs::create_directories(folder.path() / "data" / "Songs");
     start({"main"});
-    ASSERT_FALSE(save_song(app.data_folder, new_song()).has_value());
+    fs::create_directories(songs_folder(app->data_folder));
+    ASSERT_FALSE(save_song(app->data_folder, new_song()).has_value());
     ASSERT_GT(run_until_done(), 0);
-    EXPECT_EQ(scan_library(app.data_folder).size(), builtin_songs().size() + 1);
+    EXPECT_EQ(scan_library(app->data_folder).size(), builtin_songs().size() + 1);
 }
 
 TEST_F(ShotsFixture, APictureThatNeverComesIsLoggedAndTheRunGoesOn) {
@@ -158,30 +165,30 @@ TEST_F(ShotsFixture, APictureThatNeverComesIsLoggedAndTheRunGoesOn) {
 
 TEST_F(ShotsFixture, ResetSceneRestoresTheBaseScene) {
     start({"main"});
-    app.song = new_song();
-    app.selected = 3;
-    app.dirty = true;
-    app.push_undo();
-    app.dialogs.push_back(Dialog::of(DialogKind::Help));
-    app.settings.count_in = 2;
-    app.settings.master = 10;
-    app.no_output = true;
-    app.meter = {0.5f, 0.5f};
-    app.display = DisplayState::fixed_count_in(1, 4, {0.1f, 0.1f});
-    app.play_mode = PlayMode::Song;
-    Shots::reset_scene(app);
-    EXPECT_EQ(app.song.name, "Demo song");
-    EXPECT_EQ(app.selected, 1u);
-    EXPECT_FALSE(app.dirty);
-    EXPECT_TRUE(app.builtin);
-    EXPECT_TRUE(app.undo.empty());
-    EXPECT_TRUE(app.dialogs.empty());
-    EXPECT_EQ(app.settings.count_in, 0);
-    EXPECT_EQ(app.settings.master, 80);
-    EXPECT_FALSE(app.no_output);
-    EXPECT_EQ(app.meter, (std::array<float, 2>{0.0f, 0.0f}));
-    EXPECT_TRUE(app.display.is_live());
-    EXPECT_EQ(app.play_mode, PlayMode::Section);
+    app->song = new_song();
+    app->selected = 3;
+    app->dirty = true;
+    app->push_undo();
+    app->dialogs.push_back(Dialog::of(DialogKind::Help));
+    app->settings.count_in = 2;
+    app->settings.master = 10;
+    app->no_output = true;
+    app->meter = {0.5f, 0.5f};
+    app->display = DisplayState::fixed_count_in(1, 4, {0.1f, 0.1f});
+    app->play_mode = PlayMode::Song;
+    Shots::reset_scene(*app);
+    EXPECT_EQ(app->song.name, "Demo song");
+    EXPECT_EQ(app->selected, 1u);
+    EXPECT_FALSE(app->dirty);
+    EXPECT_TRUE(app->builtin);
+    EXPECT_TRUE(app->undo.empty());
+    EXPECT_TRUE(app->dialogs.empty());
+    EXPECT_EQ(app->settings.count_in, 0);
+    EXPECT_EQ(app->settings.master, 80);
+    EXPECT_FALSE(app->no_output);
+    EXPECT_EQ(app->meter, (std::array<float, 2>{0.0f, 0.0f}));
+    EXPECT_TRUE(app->display.is_live());
+    EXPECT_EQ(app->play_mode, PlayMode::Section);
 }
 
 TEST(WritePicture, AFailedWriteStillSetsDone) {
@@ -241,17 +248,17 @@ TEST_F(ShotsFixture, EveryScene_SetsUpAndResetsCleanly) {
     start({"main"});
     frame();
     for (const Scene& scene : SCENES) {
-        Shots::reset_scene(app);
-        scene.set_up(app);
+        Shots::reset_scene(*app);
+        scene.set_up(*app);
         frame();
-        Shots::reset_scene(app);
-        EXPECT_TRUE(sections_equal(app.song.sections, demo_song().sections)) << scene.name;
-        EXPECT_TRUE(tracks_equal(app.song.tracks, demo_song().tracks)) << scene.name;
-        EXPECT_TRUE(app.dialogs.empty()) << scene.name;
-        EXPECT_FALSE(app.menu.kind.has_value()) << scene.name;
-        EXPECT_FALSE(app.dirty) << scene.name;
+        Shots::reset_scene(*app);
+        EXPECT_TRUE(sections_equal(app->song.sections, demo_song().sections)) << scene.name;
+        EXPECT_TRUE(tracks_equal(app->song.tracks, demo_song().tracks)) << scene.name;
+        EXPECT_TRUE(app->dialogs.empty()) << scene.name;
+        EXPECT_FALSE(app->menu.kind.has_value()) << scene.name;
+        EXPECT_FALSE(app->dirty) << scene.name;
     }
-    EXPECT_FALSE(fs::exists(app.settings_path));
+    EXPECT_FALSE(fs::exists(app->settings_path));
 }
 
 // Pictures never show a hover: the desktop's pointer, wherever it is, does not reach them.
@@ -266,7 +273,7 @@ TEST_F(ShotsFixture, ThePointerDoesNotReachThePictures) {
     KeyEvent key;
     key.key = Key::Space;
     events.emplace_back(std::in_place_type<KeyEvent>, key);
-    app.raw_input(events);
+    app->raw_input(events);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_TRUE(std::holds_alternative<KeyEvent>(events[0]));
     EXPECT_TRUE(std::holds_alternative<PointerGoneEvent>(events[1]));

@@ -67,15 +67,9 @@ struct SongDialogs : ::testing::Test {
     const Dialog* top() const { return app.dialogs.empty() ? nullptr : &app.dialogs.back(); }
     DialogKind top_kind() const { return app.dialogs.back().kind; }
 
-    Rect button_rect(std::uint8_t id) const {
-        for (const auto& [b, r] : app.dialog_button_rects) {
-            if (b == id) return r;
-        }
-        ADD_FAILURE() << "no button " << int(id);
-        return Rect{};
-    }
+    Rect button_rect(std::uint8_t id) const { return h.dialog_button(id); }
     void press_button(std::uint8_t id) {
-        h.click(button_rect(id).centre());
+        h.click_dialog_button(id);
         h.frame();
     }
     std::size_t row_of(const Dialog& d, std::string_view name) const {
@@ -106,7 +100,7 @@ TEST_F(SongDialogs, OpenListsTheLibraryAndOpensTheClickedSong) {
     EXPECT_EQ(top()->selected, 0u);             // named like the current song
     click_row(2);
     EXPECT_EQ(top()->selected, 2u);
-    press_button(3);  // Open
+    press_button(OPEN_SONG_OPEN);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_EQ(app.song.name, "Garage stomp");
     EXPECT_EQ(app.song.tempo, 148);
@@ -140,7 +134,7 @@ TEST_F(SongDialogs, OpenByDoubleClickAndByKeys) {
 TEST_F(SongDialogs, CancelAndEscapeCloseOpenSong) {
     h.key(Key::O, CTRL);
     h.frame();
-    press_button(2);
+    press_button(OPEN_SONG_CANCEL);
     EXPECT_TRUE(app.dialogs.empty());
     h.key(Key::O, CTRL);
     h.frame();
@@ -154,7 +148,7 @@ TEST_F(SongDialogs, ShowFolderOpensTheSongsFolderAndKeepsTheDialog) {
     h.key(Key::O, CTRL);
     h.frame();
     click_row(2);
-    press_button(1);
+    press_button(OPEN_SONG_SHOW_FOLDER);
     ASSERT_EQ(opened_folders.size(), 1u);
     EXPECT_EQ(opened_folders[0], songs_folder(app.data_folder));
     // With "--data" the folder named is the one in use.
@@ -168,7 +162,7 @@ TEST_F(SongDialogs, ShowFolderTellsWhenTheFileManagerDoesNotStart) {
     app.folder_opener = no_file_manager;
     h.key(Key::O, CTRL);
     h.frame();
-    press_button(1);
+    press_button(OPEN_SONG_SHOW_FOLDER);
     EXPECT_EQ(app.status, "The file manager did not start: " + platform::os_error_text(ENOENT));
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
@@ -180,26 +174,26 @@ TEST_F(SongDialogs, DeleteAsksThenRemovesTheFileAndRebuildsTheList) {
     h.key(Key::O, CTRL);
     h.frame();
     // Built-in songs cannot be deleted.
-    press_button(0);
+    press_button(OPEN_SONG_DELETE);
     ASSERT_EQ(app.dialogs.size(), 1u);
 
     const std::size_t row = row_of(*top(), "Garage stomp");
     click_row(row);
     ASSERT_EQ(app.dialogs.size(), 1u);  // a quick click after another elsewhere is no double
     const fs::path file = *top()->entries[row].path;
-    press_button(0);
+    press_button(OPEN_SONG_DELETE);
     ASSERT_EQ(app.dialogs.size(), 2u);
     EXPECT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(top()->name, "Garage stomp");
     EXPECT_EQ(top()->path, file);
 
     // Cancel: the list below keeps its rows.
-    press_button(0);
+    press_button(DELETE_SONG_CANCEL);
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top()->entries.size(), 4u);
     EXPECT_TRUE(fs::exists(file));
 
-    press_button(0);
+    press_button(OPEN_SONG_DELETE);
     h.key(Key::Enter);  // Enter presses "Delete"
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(app.status, "Deleted the song \"Garage stomp\".");
@@ -214,10 +208,10 @@ TEST_F(SongDialogs, AFailedDeleteShowsItsMessageAboveTheRebuiltList) {
     h.key(Key::O, CTRL);
     h.frame();
     click_row(2);
-    press_button(0);
+    press_button(OPEN_SONG_DELETE);
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     fs::remove(top()->path);  // gone behind the program's back
-    press_button(1);
+    press_button(DELETE_SONG_DELETE);
     ASSERT_EQ(app.dialogs.size(), 2u);
     EXPECT_EQ(app.dialogs[0].kind, DialogKind::OpenSong);
     EXPECT_EQ(app.dialogs[0].entries.size(), 2u);
@@ -233,7 +227,7 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
     h.key(Key::O, CTRL);
     h.frame();
     click_row(2);
-    press_button(0);
+    press_button(OPEN_SONG_DELETE);
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after,
               " is deleted for good. This cannot be undone.");
@@ -246,7 +240,7 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
         << shown;
     EXPECT_EQ(shown.find("Trash"), std::string::npos);
     const fs::path file = top()->path;
-    press_button(1);
+    press_button(DELETE_SONG_DELETE);
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -261,14 +255,14 @@ TEST_F(SongDialogs, DeletingToTheTrashSaysSoAndMovesTheFileThere) {
     h.key(Key::O, CTRL);
     h.frame();
     click_row(2);
-    press_button(0);
+    press_button(OPEN_SONG_DELETE);
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
     EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after, " goes to the Trash.");
     h.frame();
     EXPECT_NE(h.drawn_letters().find(h.letters("The song Garage stomp goes to the Trash.")),
               std::string::npos);
     const fs::path file = top()->path;
-    press_button(1);
+    press_button(DELETE_SONG_DELETE);
     if (saved) {
         ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
     } else {
@@ -317,7 +311,7 @@ TEST_F(SongDialogs, SaveAsRefusesEmptyAndBuiltInNamesAndReplacesASavedOne) {
     h.key(Key::A, CTRL);
     h.type("garage stomp");
     EXPECT_TRUE(check_save_name(top()->entries, top()->name).warning);
-    press_button(1);
+    press_button(SAVE_AS_SAVE);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_EQ(song_files(), 1u);  // replaced, not added
     EXPECT_EQ(app.song.name, "garage stomp");
@@ -363,12 +357,12 @@ TEST_F(SongDialogs, ASongFileThatCannotBeWrittenShowsTheErrorAndDropsTheFollowUp
     app.dirty = true;
     app.ask_to_save_then(FollowUp::NewSong);
     h.frame();
-    press_button(2);  // Save: a built-in song goes through Save song as
+    press_button(UNSAVED_SAVE);  // Save: a built-in song goes through Save song as
     ASSERT_EQ(top_kind(), DialogKind::SaveSongAs);
     EXPECT_EQ(top()->follow_up, FollowUp::NewSong);
     h.key(Key::A, CTRL);
     h.type("Locked");
-    press_button(1);
+    press_button(SAVE_AS_SAVE);
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::Message);
     EXPECT_EQ(top()->title, "The song is not saved");
@@ -376,7 +370,7 @@ TEST_F(SongDialogs, ASongFileThatCannotBeWrittenShowsTheErrorAndDropsTheFollowUp
         << top()->details;
     EXPECT_EQ(app.song.name, "Demo song");  // the follow-up (a new song) was dropped
     EXPECT_TRUE(app.dirty);
-    press_button(0);
+    press_button(CLOSE_BUTTON);
     EXPECT_TRUE(app.dialogs.empty());
 }
 
@@ -399,7 +393,7 @@ TEST_F(SongDialogs, DontSaveRunsTheFollowUp) {
     h.key(Key::N, CTRL);
     ASSERT_EQ(top_kind(), DialogKind::UnsavedChanges);
     h.frame();
-    press_button(0);
+    press_button(UNSAVED_DONT_SAVE);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_EQ(app.song.name, new_song().name);
     EXPECT_FALSE(app.dirty);
@@ -407,7 +401,7 @@ TEST_F(SongDialogs, DontSaveRunsTheFollowUp) {
     app.dirty = true;
     h.key(Key::O, CTRL);
     h.frame();
-    press_button(0);
+    press_button(UNSAVED_DONT_SAVE);
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
 }
@@ -419,9 +413,9 @@ TEST_F(SongDialogs, DontSaveThenCancelInOpenSongKeepsTheChanges) {
     app.dirty = true;
     h.key(Key::O, CTRL);
     h.frame();
-    press_button(0);
+    press_button(UNSAVED_DONT_SAVE);
     ASSERT_EQ(top_kind(), DialogKind::OpenSong);
-    press_button(2);
+    press_button(OPEN_SONG_CANCEL);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_TRUE(app.dirty);
     EXPECT_EQ(app.song.tempo, 99);
@@ -433,8 +427,8 @@ TEST_F(SongDialogs, DontSaveThenCancelInOpenSongKeepsTheChanges) {
     h.key(Key::Escape);
     h.key(Key::O, CTRL);
     h.frame();
-    press_button(0);
-    press_button(3);  // the Open song list opens the song: now the changes are gone
+    press_button(UNSAVED_DONT_SAVE);
+    press_button(OPEN_SONG_OPEN);  // the Open song list opens the song: now the changes are gone
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_FALSE(app.dirty);
     EXPECT_EQ(app.song.name, "Demo song");
@@ -445,7 +439,7 @@ TEST_F(SongDialogs, CancelAndEscapeDropTheFollowUp) {
     app.dirty = true;
     h.key(Key::N, CTRL);
     h.frame();
-    press_button(1);
+    press_button(UNSAVED_CANCEL);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_EQ(app.song.name, "Demo song");
     h.key(Key::N, CTRL);
@@ -460,11 +454,11 @@ TEST_F(SongDialogs, SaveCarriesTheFollowUpThroughSaveAs) {
     app.dirty = true;
     h.key(Key::N, CTRL);
     h.frame();
-    press_button(2);
+    press_button(UNSAVED_SAVE);
     ASSERT_EQ(top_kind(), DialogKind::SaveSongAs);
     h.frame();
     h.type("Before new");
-    press_button(1);
+    press_button(SAVE_AS_SAVE);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_TRUE(fs::exists(songs_folder(app.data_folder) / "Before new.json"));
     EXPECT_EQ(app.song.name, new_song().name);  // then the new song
@@ -473,9 +467,9 @@ TEST_F(SongDialogs, SaveCarriesTheFollowUpThroughSaveAs) {
     app.dirty = true;
     h.key(Key::N, CTRL);
     h.frame();
-    press_button(2);
+    press_button(UNSAVED_SAVE);
     h.frame();
-    press_button(0);
+    press_button(SAVE_AS_CANCEL);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_TRUE(app.dirty);
 }
@@ -489,7 +483,7 @@ TEST_F(SongDialogs, SavingANamedSongSavesAndFollowsUpAtOnce) {
     app.dirty = true;
     app.ask_to_save_then(FollowUp::OpenSong);
     h.frame();
-    press_button(2);
+    press_button(UNSAVED_SAVE);
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
     const auto entry = find_entry_by_name(scan_library(app.data_folder), "Mine");
@@ -509,7 +503,7 @@ TEST_F(SongDialogs, ClosingTheWindowWithChangesAsksAndDontSaveQuits) {
     ASSERT_EQ(top_kind(), DialogKind::UnsavedChanges);
     EXPECT_EQ(top()->follow_up, FollowUp::CloseWindow);
     h.frame();
-    press_button(0);
+    press_button(UNSAVED_DONT_SAVE);
     EXPECT_TRUE(app.close_confirmed);
     EXPECT_TRUE(h.last.close);
 }
@@ -520,13 +514,13 @@ TEST_F(SongDialogs, ASecondCloseWhileSaveAsCarriesTheCloseAsksNothingMore) {
     app.dirty = true;
     EXPECT_TRUE(request_close());
     h.frame();
-    press_button(2);
+    press_button(UNSAVED_SAVE);
     ASSERT_EQ(top_kind(), DialogKind::SaveSongAs);
     EXPECT_EQ(top()->follow_up, FollowUp::CloseWindow);
     EXPECT_TRUE(request_close());
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::SaveSongAs);
-    press_button(1);
+    press_button(SAVE_AS_SAVE);
     EXPECT_TRUE(app.dialogs.empty());
     EXPECT_TRUE(app.close_confirmed);
     EXPECT_TRUE(h.last.close);
@@ -560,7 +554,7 @@ TEST_F(SongDialogs, ALongListScrollsAndKeepsTheButtonsInTheWindow) {
     // The highlighted row is drawn (and clickable) at its place in the list.
     click_row(shown - 1);
     EXPECT_EQ(top()->selected, shown + 2);
-    press_button(3);
+    press_button(OPEN_SONG_OPEN);
     EXPECT_EQ(app.song.name, expected);
 }
 
@@ -568,7 +562,7 @@ TEST_F(SongDialogs, AShortListKeepsSixPlacesAndDoesNotScroll) {
     const auto open_button = [this] {
         h.key(Key::O, CTRL);
         h.frame();
-        const Rect r = button_rect(3);
+        const Rect r = button_rect(OPEN_SONG_OPEN);
         h.key(Key::Escape);
         return r;
     };

@@ -132,7 +132,7 @@ TEST(GridGeometry, ControlsAccentMarkAndChevron) {
     EXPECT_EQ(band.min_y, std::round((vol.min_y + vol.max_y) / 2.0f - 11.0f));
     EXPECT_EQ(band.max_x, 434.0f);
     const Rect cell = l.step_rect(0, 0);
-    const auto mark = accent_mark(l, cell);
+    const auto mark = accent_mark(l.scale, cell);
     EXPECT_EQ(mark[0], (Point{cell.max_x - 1.0f - 12.0f, cell.min_y + 1.0f}));
     EXPECT_EQ(mark[1], (Point{cell.max_x - 1.0f - 2.0f, cell.min_y + 1.0f}));  // r = round(1.5)
     EXPECT_EQ(mark[3], (Point{cell.max_x - 1.0f, cell.min_y + 13.0f}));
@@ -207,31 +207,14 @@ TEST(StepEdits, PressedValue) {
 
 namespace {
 
-AudioOutput test_audio_output(EngineRings& rings) {
-    AudioOutput o;
-    o.device_name = "Test device";
-    o.commands = std::move(rings.commands);
-    o.retired = std::move(rings.retired);
-    o.status = std::make_shared<EngineStatus>();
-    o.stream_errors = std::make_shared<std::atomic<std::uint32_t>>(0);
-    o.channels = 2;
-    o.sample_rate = 48000;
-    o.fixed_buffer = true;
-    return o;
-}
-
 struct GridScreen : ::testing::Test {
-    App app;
-    FrameDriver driver;
+    AppHarness h;  // the demo song with its second section selected
+    App& app = *h.app;
+    FrameDriver& driver = h.driver;
+    WindowSize& size = h.size;
     CommandConsumer engine_side;
-    double time = 0.0;
-    WindowSize size{1366.0f, 768.0f};
 
     GridScreen() {
-        app.song = demo_song();
-        app.selected = 1;
-        app.fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
-        app.fonts_installed = true;
         EngineRings rings = make_engine_rings();
         engine_side = std::move(rings.engine_commands);
         app.output = test_audio_output(rings);
@@ -239,13 +222,7 @@ struct GridScreen : ::testing::Test {
         drain();
     }
 
-    void frame(std::vector<InputEvent> events = {}) {
-        time += 1.0 / 60.0;
-        FrameFacts facts;
-        facts.time = time;
-        facts.inner_size = size;
-        driver.run_frame(app, std::move(events), facts);
-    }
+    void frame(std::vector<InputEvent> events = {}) { h.frame(std::move(events)); }
 
     std::vector<EngineCommand> drain() {
         std::vector<EngineCommand> out;

@@ -233,8 +233,8 @@ TEST_F(Transport, KeysQueueTheirActions) {
     const Point field = g().tempo_field.centre();
     frame({move_to(field.x, field.y), wheel(-3.0f)});
     EXPECT_EQ(app.song.tempo, 238);
-    EXPECT_EQ(app.test_rects[3], g().tempo_field);
-    EXPECT_EQ(app.test_rects[4], g().tempo_up);
+    EXPECT_EQ(app.test_rects[TEST_RECT_TEMPO], g().tempo_field);
+    EXPECT_EQ(app.test_rects[TEST_RECT_TEMPO_UP], g().tempo_up);
 }
 
 TEST_F(Transport, PlayWithoutOutputAsksForOne) {

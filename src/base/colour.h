@@ -18,6 +18,7 @@ constexpr Colour from_channels(std::uint8_t r, std::uint8_t g, std::uint8_t b,
     return std::uint32_t{r} | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) |
            (std::uint32_t{a} << 24);
 }
+inline constexpr Colour WHITE = rgb(0xffffff);
 // White with opacity a / 255.
 constexpr Colour white_alpha(std::uint8_t a) {
     return rgba(0xffffff, a);

@@ -10,6 +10,7 @@
 #include "base/utf8.h"
 #include "model/kitfile.h"
 #include "model/songfile.h"
+#include "model/songfile_quick.h"
 
 namespace fs = std::filesystem;
 
@@ -37,10 +38,15 @@ bool has_json_extension(std::string_view name) {
 }
 
 // The library order: newest first, equal times by path, component by component, bytewise.
+bool comes_first(std::uint64_t a_modified, const fs::path& a, std::uint64_t b_modified,
+                 const fs::path& b) {
+    if (a_modified != b_modified) return a_modified > b_modified;
+    return a.compare(b) < 0;
+}
+
 template <class File>
-bool comes_first(const File& a, const File& b) {
-    if (a.modified != b.modified) return a.modified > b.modified;
-    return a.path.compare(b.path) < 0;
+bool file_comes_first(const File& a, const File& b) {
+    return comes_first(a.modified, a.path, b.modified, b.path);
 }
 
 // The JSON files of a folder that are small enough to read, in the library order,
@@ -48,7 +54,7 @@ bool comes_first(const File& a, const File& b) {
 std::vector<platform::ListedFile> listed_json_files(const fs::path& folder) {
     auto files = platform::list_regular_files(folder, has_json_extension);
     std::erase_if(files, [](const auto& f) { return f.size > MAX_JSON_FILE_BYTES; });
-    std::sort(files.begin(), files.end(), comes_first<platform::ListedFile>);
+    std::sort(files.begin(), files.end(), file_comes_first<platform::ListedFile>);
     return files;
 }
 
@@ -80,34 +86,51 @@ std::vector<KitFile> read_kit_files(const DataFolder& data) {
     return kits;
 }
 
+// The song of a song file's text and the kit it asks for; none when the text
+// is not UTF-8 or no song. The quick reader takes the usual files (a text it
+// takes is UTF-8 throughout), the strict one the rest.
+std::optional<SongWithKit> read_song_file(std::string_view text) {
+    if (auto quick = quick_song_from_json(text)) return quick;
+    if (!is_valid_utf8(text)) return std::nullopt;
+    const auto parsed = song_file_from_json(text);
+    if (!parsed) return std::nullopt;
+    auto song = song_from_file(*parsed);
+    if (!song) return std::nullopt;
+    return SongWithKit{std::move(*song), song_kit_name(*parsed)};
+}
+
+// The song a saved file lists: none when its text is not UTF-8 or no song, or
+// when the song is named like a built-in song. Running out of memory on one file
+// (the readers report it as an error) leaves that file out instead of ending the
+// program.
+std::optional<SongWithKit> saved_song(std::string_view text, std::span<const Song> builtins) {
+    try {
+        auto read = read_song_file(text);
+        if (!read) return std::nullopt;
+        const bool names_builtin = std::any_of(
+            builtins.begin(), builtins.end(),
+            [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, read->song.name); });
+        if (names_builtin) return std::nullopt;
+        return read;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
 // Reads the song files of the songs folder one at a time in the library order
-// and hands each song that reads (not named like a built-in song) to
-// `take(song, parsed file, listed file)`, which returns true to stop. A text is
-// dropped as soon as it is parsed, so the walk holds one file at a time. First
-// removes the temporary files that killed saves left in the folder.
+// and hands each saved song to `take(song, listed file)`, which returns true to
+// stop. A text is dropped as soon as it is parsed, so the walk holds one file at
+// a time. First removes the temporary files that killed saves left in the folder.
 template <class Take>
 void for_each_saved_song(const DataFolder& data, std::span<const Song> builtins, Take&& take) {
     const fs::path folder = songs_folder(data);
     platform::remove_stale_temporary_files(folder);
     for (const auto& file : listed_json_files(folder)) {
-        // Running out of memory on one file (the readers report it as an error)
-        // leaves that file out instead of ending the program.
         try {
-            auto parsed = [&]() -> std::optional<SongFile> {
-                const auto text = read_json_text(file);
-                if (!text) return std::nullopt;
-                auto read = song_file_from_json(*text);
-                if (!read) return std::nullopt;
-                return std::move(*read);
-            }();
-            if (!parsed) continue;
-            auto song = song_from_file(*parsed);
-            if (!song) continue;
-            const bool names_builtin = std::any_of(
-                builtins.begin(), builtins.end(),
-                [&](const Song& b) { return names_equal_ignore_ascii_case(b.name, song->name); });
-            if (names_builtin) continue;
-            if (take(std::move(*song), *parsed, file)) return;
+            const auto text = read_json_text(file);
+            if (!text) continue;
+            const auto read = saved_song(*text, builtins);
+            if (read && take(read->song, file)) return;
         } catch (const std::bad_alloc&) {
         }
     }
@@ -231,7 +254,7 @@ void save_settings(const Settings& settings, const fs::path& path) {
 // ---- Songs library ----------------------------------------------------------------------
 
 std::vector<JsonFile> sort_json_files(std::vector<JsonFile> files) {
-    std::sort(files.begin(), files.end(), comes_first<JsonFile>);
+    std::sort(files.begin(), files.end(), file_comes_first<JsonFile>);
     return files;
 }
 
@@ -269,21 +292,65 @@ std::string file_time_label(std::uint64_t modified) {
 
 std::vector<LibraryEntry> scan_library(const DataFolder& data) {
     const std::vector<Song> builtins = builtin_songs();
-    std::vector<LibraryEntry> entries = builtin_entries(builtins);
     std::optional<std::vector<KitFile>> kits;  // read once, when a song first needs one
 
-    for_each_saved_song(
-        data, builtins, [&](Song song, const SongFile& parsed, const platform::ListedFile& file) {
-            if (const auto wanted = song_kit_name(parsed)) {
-                if (!kits) kits = read_kit_files(data);
-                const auto kit = std::find_if(kits->begin(), kits->end(), [&](const KitFile& k) {
-                    return names_equal_ignore_ascii_case(k.name, *wanted);
-                });
-                if (kit != kits->end()) apply_track_files(song.tracks, kit->tracks);
+    // The saved songs are appended in the order the folder gives them, with their
+    // file times: reading them without a status query each first saves a third of
+    // the system calls. They are put in the library order at the end.
+    std::vector<LibraryEntry> entries = builtin_entries(builtins);
+    const std::size_t saved = entries.size();  // where they start
+    std::vector<std::uint64_t> times;          // of entries[saved + i]
+    const fs::path folder = songs_folder(data);
+    platform::remove_stale_temporary_files(folder);
+    platform::read_regular_files(
+        folder, has_json_extension, MAX_JSON_FILE_BYTES,
+        [&](const platform::ListedFile& file, std::string_view text) {
+            auto read = saved_song(text, builtins);
+            if (!read) return;
+            try {
+                Song& song = read->song;
+                if (read->kit) {
+                    if (!kits) kits = read_kit_files(data);
+                    const auto kit =
+                        std::find_if(kits->begin(), kits->end(), [&](const KitFile& k) {
+                            return names_equal_ignore_ascii_case(k.name, *read->kit);
+                        });
+                    if (kit != kits->end()) apply_track_files(song.tracks, kit->tracks);
+                }
+                LibraryEntry entry{std::move(song), file_time_label(file.modified), file.path};
+                // Room first, so that the entry and its time go in together or not at all.
+                if (entries.size() == entries.capacity())
+                    entries.reserve(std::max<std::size_t>(64, 2 * entries.capacity()));
+                times.push_back(file.modified);
+                entries.push_back(std::move(entry));
+            } catch (const std::bad_alloc&) {
             }
-            entries.push_back({std::move(song), file_time_label(file.modified), file.path});
-            return false;
         });
+
+    // Newest first, equal times by path. All in one folder: comparing the whole
+    // paths' bytes orders them as comparing by components does, for a fraction of
+    // the cost.
+    std::vector<std::size_t> order(times.size());  // order[k]: the entry for place k
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (times[a] != times[b]) return times[a] > times[b];
+        return entries[saved + a].path->native() < entries[saved + b].path->native();
+    });
+    // Each entry moves to its place along the cycles of the order: no second list.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start) continue;  // in place, or placed already
+        LibraryEntry held = std::move(entries[saved + start]);
+        for (std::size_t at = start;;) {
+            const std::size_t from = order[at];
+            order[at] = at;
+            if (from == start) {
+                entries[saved + at] = std::move(held);
+                break;
+            }
+            entries[saved + at] = std::move(entries[saved + from]);
+            at = from;
+        }
+    }
     return entries;
 }
 
@@ -331,12 +398,11 @@ std::optional<fs::path> saved_song_file(const DataFolder& data, std::string_view
     for (const Song& b : builtins)
         if (names_equal_ignore_ascii_case(b.name, name)) return std::nullopt;
     std::optional<fs::path> found;
-    for_each_saved_song(data, builtins,
-                        [&](const Song& song, const SongFile&, const platform::ListedFile& file) {
-                            if (!names_equal_ignore_ascii_case(song.name, name)) return false;
-                            found = file.path;
-                            return true;
-                        });
+    for_each_saved_song(data, builtins, [&](const Song& song, const platform::ListedFile& file) {
+        if (!names_equal_ignore_ascii_case(song.name, name)) return false;
+        found = file.path;
+        return true;
+    });
     return found;
 }
 
@@ -420,4 +486,10 @@ int open_folder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     return platform::open_in_file_manager(folder);
+}
+
+std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
+    const LibraryEntry& entry) {
+    if (!entry.path) return std::nullopt;
+    return std::pair{entry.song.name, *entry.path};
 }

@@ -121,8 +121,9 @@ std::optional<std::size_t> track_index(std::string_view id) {
     static constexpr std::array<std::string_view, TRACK_COUNT> IDS = {
         "kick",     "snare", "snare_roll", "hat_closed", "hat_open",
         "hat_foot", "ride",  "crash",      "tom",        "floor_tom"};
+    // The length and the first byte rule out most ids before their bytes are compared.
     for (std::size_t k = 0; k < TRACK_COUNT; ++k)
-        if (IDS[k] == id) return k;
+        if (IDS[k].size() == id.size() && IDS[k][0] == id[0] && IDS[k] == id) return k;
     return std::nullopt;
 }
 
@@ -182,6 +183,14 @@ bool names_equal_ignore_ascii_case(std::string_view a, std::string_view b) {
 
 std::array<StepValue, STEP_COUNT> steps_from_pattern(std::string_view pattern) {
     std::array<StepValue, STEP_COUNT> row{};
+    // The usual pattern: its first sixteen characters are ASCII, one byte each.
+    if (pattern.size() >= STEP_COUNT &&
+        std::all_of(pattern.begin(), pattern.begin() + STEP_COUNT,
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (std::size_t step = 0; step < STEP_COUNT; ++step)
+            row[step] = step_from_char(static_cast<unsigned char>(pattern[step]));
+        return row;
+    }
     std::size_t i = 0;
     for (std::size_t step = 0; step < STEP_COUNT && i < pattern.size(); ++step) {
         const auto c = static_cast<unsigned char>(pattern[i]);

@@ -163,18 +163,18 @@ void apply_track_files(std::array<Track, TRACK_COUNT>& tracks,
                        const std::map<std::string, TrackFile>& files) {
     for (const auto& [id, file] : files) {
         const auto k = track_index(id);
-        if (!k) continue;
-        Track& t = tracks[*k];
-        const auto& sounds = KIT_TRACKS[*k].sounds;
-        const std::string_view wanted = file.sound;
-        const auto match =
-            std::find_if(sounds.begin(), sounds.end(),
-                         [wanted](const SoundChoice& c) { return c.label == wanted; });
-        if (match != sounds.end()) t.sound = static_cast<std::uint64_t>(match - sounds.begin());
-        t.volume = std::min(file.volume, MAX_VOLUME);
-        t.mute = file.mute;
-        t.solo = file.solo;
+        if (k) apply_track_file(tracks[*k], *k, {file.sound, file.volume, file.mute, file.solo});
     }
+}
+
+void apply_track_file(Track& track, std::size_t k, const TrackFileView& file) {
+    const auto& sounds = KIT_TRACKS[k].sounds;
+    const auto match = std::find_if(sounds.begin(), sounds.end(),
+                                    [&](const SoundChoice& c) { return c.label == file.sound; });
+    if (match != sounds.end()) track.sound = static_cast<std::uint64_t>(match - sounds.begin());
+    track.volume = std::min(file.volume, MAX_VOLUME);
+    track.mute = file.mute;
+    track.solo = file.solo;
 }
 
 Result<SongFile> song_file_from_json(std::string_view text) {

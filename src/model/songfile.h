@@ -81,3 +81,14 @@ TrackFile track_file_from_value(const strict_json::Value& v);
 // mute and solo as given. Other tracks keep their settings.
 void apply_track_files(std::array<Track, TRACK_COUNT>& tracks,
                        const std::map<std::string, TrackFile>& files);
+
+// One "tracks" entry as it stands in the text.
+struct TrackFileView {
+    std::string_view sound;
+    std::uint8_t volume = 0;
+    bool mute = false;
+    bool solo = false;
+};
+
+// Applies one entry to the track of index `k`, as apply_track_files does.
+void apply_track_file(Track& track, std::size_t k, const TrackFileView& file);

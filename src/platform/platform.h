@@ -103,6 +103,19 @@ std::vector<ListedFile> list_regular_files(const std::filesystem::path& folder,
 std::optional<RegularFile> read_listed_file(const ListedFile& file,
                                             std::uint64_t max_bytes = UINT64_MAX);
 
+// Reads the regular files of a folder whose names, as UTF-8, pass `wanted`, one
+// at a time in no particular order, and hands each to `take` with its whole
+// content, which stays valid only during the call: what list_regular_files and
+// read_listed_file give, in fewer steps. A file above `max_bytes` is not read
+// and not handed over, nor is one that cannot be read or for which memory runs
+// out; a folder that cannot be listed gives nothing. One buffer serves every file, so the call holds about
+// one file at a time. Linux opens a file the listing calls regular through
+// the open folder, and looks at anything else (a link) before opening it, so a
+// FIFO or a device is never opened.
+void read_regular_files(const std::filesystem::path& folder, bool (*wanted)(std::string_view name),
+                        std::uint64_t max_bytes,
+                        const std::function<void(const ListedFile&, std::string_view)>& take);
+
 // How write_file_atomically treats an existing file at the path.
 enum class WriteMode {
     Replace,    // replace its content (a read-only file refuses, as to a plain write)

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -258,25 +259,25 @@ struct FileDescriptor {
     }
 };
 
-// Reads an opened file whole when it is a regular file within the limit.
-std::optional<RegularFile> read_opened_file(const FileDescriptor& file, std::uint64_t max_bytes) {
+// Reads an opened file whole into `bytes` (its old content goes) when it is a
+// regular file within the limit; gives its last-write time.
+std::optional<std::uint64_t> read_opened_file(const FileDescriptor& file, std::uint64_t max_bytes,
+                                              std::string& bytes) {
     struct stat st {};
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<std::uint64_t>(st.st_size) > max_bytes)
         return std::nullopt;
-    RegularFile out;
-    out.modified = filetime_of(st.st_mtim);
     // Read straight into a buffer of the file's size and one byte more, which shows
     // a file that grew meanwhile; one that grew past the limit is refused too.
     const auto size = static_cast<std::size_t>(st.st_size);
     std::size_t got = 0;
-    out.bytes.resize(size + 1);
+    bytes.resize(size + 1);
     for (;;) {
-        if (got == out.bytes.size())
-            out.bytes.resize(
+        if (got == bytes.size())
+            bytes.resize(
                 static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
-        const std::size_t asked = out.bytes.size() - got;
-        const ssize_t n = ::read(file.fd, out.bytes.data() + got, asked);
+        const std::size_t asked = bytes.size() - got;
+        const ssize_t n = ::read(file.fd, bytes.data() + got, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
@@ -286,9 +287,30 @@ std::optional<RegularFile> read_opened_file(const FileDescriptor& file, std::uin
         // without one more read to meet the end.
         if (got == size && static_cast<std::size_t>(n) < asked) break;
     }
-    out.bytes.resize(got);
+    bytes.resize(got);
+    return filetime_of(st.st_mtim);
+}
+
+std::optional<RegularFile> read_opened_file(const FileDescriptor& file, std::uint64_t max_bytes) {
+    RegularFile out;
+    const auto modified = read_opened_file(file, max_bytes, out.bytes);
+    if (!modified) return std::nullopt;
+    out.modified = *modified;
     return out;
 }
+
+constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Closes a folder listing on every way out, an exception included.
+struct Listing {
+    DIR* dir;
+    explicit Listing(const fs::path& folder) : dir(::opendir(folder.c_str())) {}
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+    ~Listing() {
+        if (dir != nullptr) ::closedir(dir);
+    }
+};
 
 }  // namespace
 
@@ -298,25 +320,24 @@ std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return std::nullopt;
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const FileDescriptor file(::open(path.c_str(), READ_FLAGS));
     return read_opened_file(file, max_bytes);
 }
 
 std::optional<RegularFile> read_listed_file(const ListedFile& listed, std::uint64_t max_bytes) {
     if (listed.size > max_bytes) return std::nullopt;
-    const FileDescriptor file(
-        ::open(listed.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const FileDescriptor file(::open(listed.path.c_str(), READ_FLAGS));
     return read_opened_file(file, max_bytes);
 }
 
 std::vector<ListedFile> list_regular_files(const fs::path& folder,
                                            bool (*wanted)(std::string_view name)) {
     std::vector<ListedFile> files;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return files;
+    const Listing listing(folder);
+    if (listing.dir == nullptr) return files;
     // The status query goes through the open folder: no path to resolve each time.
-    const int dir_fd = ::dirfd(dir);
-    while (const struct dirent* entry = ::readdir(dir)) {
+    const int dir_fd = ::dirfd(listing.dir);
+    while (const struct dirent* entry = ::readdir(listing.dir)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == ".." || !wanted(name)) continue;
         struct stat st {};
@@ -324,8 +345,39 @@ std::vector<ListedFile> list_regular_files(const fs::path& folder,
         files.push_back(
             {folder / name, static_cast<std::uint64_t>(st.st_size), filetime_of(st.st_mtim)});
     }
-    ::closedir(dir);
     return files;
+}
+
+void read_regular_files(const fs::path& folder, bool (*wanted)(std::string_view name),
+                        std::uint64_t max_bytes,
+                        const std::function<void(const ListedFile&, std::string_view)>& take) {
+    const Listing listing(folder);
+    if (listing.dir == nullptr) return;
+    const int dir_fd = ::dirfd(listing.dir);
+    std::string bytes;
+    while (const struct dirent* entry = ::readdir(listing.dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || !wanted(name)) continue;
+        // A regular file by the listing is opened at once (O_NONBLOCK covers a swap
+        // before the open, and the kind is checked again once it is open); a link,
+        // or a folder that does not tell kinds, is looked at first.
+        if (entry->d_type != DT_REG) {
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+            struct stat st {};
+            if (::fstatat(dir_fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) ||
+                static_cast<std::uint64_t>(st.st_size) > max_bytes)
+                continue;
+        }
+        const FileDescriptor file(::openat(dir_fd, entry->d_name, READ_FLAGS));
+        std::optional<std::uint64_t> modified;
+        try {
+            modified = read_opened_file(file, max_bytes, bytes);
+        } catch (const std::bad_alloc&) {
+            bytes = std::string();  // a file that does not fit leaves no buffer behind
+        }
+        if (!modified) continue;
+        take({folder / name, bytes.size(), *modified}, bytes);
+    }
 }
 
 void remove_stale_temporary_files(const fs::path& folder) {

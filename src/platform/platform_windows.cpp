@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 
 #include "platform/platform.h"
@@ -138,7 +139,12 @@ std::uint64_t ticks_of(const FILETIME& t) {
 
 }  // namespace
 
-std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+namespace {
+
+// Reads a regular file whole into `bytes` (its old content goes) when it is no
+// larger than `max_bytes`; gives its last-write time.
+std::optional<std::uint64_t> read_file_into(const fs::path& path, std::uint64_t max_bytes,
+                                            std::string& bytes) {
     const Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.h == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -146,28 +152,35 @@ std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t
     if (GetFileType(file.h) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.h, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return std::nullopt;
-    RegularFile out;
-    out.modified = ticks_of(info.ftLastWriteTime);
     const std::uint64_t size =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size > max_bytes) return std::nullopt;  // a larger file is not read at all
     // Read straight into a buffer of the file's size and one byte more, which shows a
     // file that grew meanwhile; one that grew past the limit is refused too.
     std::size_t got = 0;
-    out.bytes.resize(static_cast<std::size_t>(size) + 1);
+    bytes.resize(static_cast<std::size_t>(size) + 1);
     for (;;) {
-        if (got == out.bytes.size())
-            out.bytes.resize(
+        if (got == bytes.size())
+            bytes.resize(
                 static_cast<std::size_t>(std::min<std::uint64_t>(got + 65536, max_bytes) + 1));
-        const DWORD asked =
-            static_cast<DWORD>(std::min<std::size_t>(out.bytes.size() - got, 1u << 30));
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - got, 1u << 30));
         DWORD n = 0;
-        if (!ReadFile(file.h, out.bytes.data() + got, asked, &n, nullptr)) return std::nullopt;
+        if (!ReadFile(file.h, bytes.data() + got, asked, &n, nullptr)) return std::nullopt;
         if (n == 0) break;
         got += n;
         if (got > max_bytes) return std::nullopt;
     }
-    out.bytes.resize(got);
+    bytes.resize(got);
+    return ticks_of(info.ftLastWriteTime);
+}
+
+}  // namespace
+
+std::optional<RegularFile> read_regular_file(const fs::path& path, std::uint64_t max_bytes) {
+    RegularFile out;
+    const auto modified = read_file_into(path, max_bytes, out.bytes);
+    if (!modified) return std::nullopt;
+    out.modified = *modified;
     return out;
 }
 
@@ -205,6 +218,23 @@ std::vector<ListedFile> list_regular_files(const fs::path& folder,
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return files;
+}
+
+void read_regular_files(const fs::path& folder, bool (*wanted)(std::string_view name),
+                        std::uint64_t max_bytes,
+                        const std::function<void(const ListedFile&, std::string_view)>& take) {
+    // The listing holds the sizes and times already: one open per file read.
+    std::string bytes;
+    for (const ListedFile& file : list_regular_files(folder, wanted)) {
+        if (file.size > max_bytes) continue;
+        try {
+            if (!read_file_into(file.path, max_bytes, bytes)) continue;
+        } catch (const std::bad_alloc&) {
+            bytes = std::string();  // a file that does not fit leaves no buffer behind
+            continue;
+        }
+        take(file, bytes);
+    }
 }
 
 void remove_stale_temporary_files(const fs::path& folder) {

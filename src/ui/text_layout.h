@@ -43,7 +43,7 @@ class TextMeasurer {
 struct TextRun {
     std::string_view text;  // borrowed for the call
     FontStyle style = FontStyle::Regular;
-    Colour colour = rgb(0xffffff);
+    Colour colour = WHITE;
 };
 
 struct PlacedGlyph {

@@ -38,7 +38,7 @@ std::uint8_t channel(float x) {
 void apply_visuals(ImGuiStyle& style) {
     ImGui::StyleColorsDark(&style);
     style.Colors[ImGuiCol_TextSelectedBg] = colour_vec(AMBER_DEEP);
-    style.Colors[ImGuiCol_NavHighlight] = colour_vec(rgb(0xffffff));
+    style.Colors[ImGuiCol_NavHighlight] = colour_vec(WHITE);
 }
 
 Colour dim_colour(Colour c, float factor) {
@@ -110,10 +110,10 @@ void paint_rounded_cell(const Painter& p, Rect r, float scale, Colour fill, Colo
 
 KeyCellLook key_cell_look(const Response& flags, bool selected, bool enabled) {
     if (selected) return {AMBER, AMBER_DEEP, 89, TEXT_ON_AMBER};
-    if (!enabled) return {rgb(0x202023), OUTLINE, 13, rgb(0x5d5f68)};
-    if (flags.held) return {rgb(0x2e2e33), OUTLINE, 13, TEXT_BRIGHT};
-    if (flags.hovered) return {rgb(0x27272b), OUTLINE, 13, TEXT_BRIGHT};
-    return {rgb(0x1d1d20), OUTLINE, 13, TEXT_BRIGHT};
+    if (!enabled) return {KEY_DISABLED_FILL, OUTLINE, KEY_HIGHLIGHT_ALPHA, KEY_DISABLED_TEXT};
+    if (flags.held) return {KEY_HELD_FILL, OUTLINE, KEY_HIGHLIGHT_ALPHA, TEXT_BRIGHT};
+    if (flags.hovered) return {KEY_HOVERED_FILL, OUTLINE, KEY_HIGHLIGHT_ALPHA, TEXT_BRIGHT};
+    return {KEY_FILL, OUTLINE, KEY_HIGHLIGHT_ALPHA, TEXT_BRIGHT};
 }
 
 Colour paint_key_cell(const Painter& p, Rect r, float scale, const Response& flags, bool selected,

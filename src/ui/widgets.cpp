@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr Colour SLIDER_TRACK = rgb(0x121214);
 // The filled part leans 85 % towards its colour from the track's.
 constexpr float FILL_MIX = 0.85f;
 
@@ -95,7 +94,7 @@ SliderShapes slider_shapes(Rect rect, float scale, float value, bool hovered, Co
                                     mix_channel(blue(colour), 20));
     s.knob = {g, cy - u(18) / 2, g + knob, cy + u(18) / 2};
     s.knob_radius = u(3);
-    s.knob_fill = hovered ? rgb(0xe4e4e8) : rgb(0xc8c8ce);
+    s.knob_fill = hovered ? KNOB_HOVERED_FILL : KNOB_FILL;
     s.highlight_from = {g + 2, s.knob.min_y + 1.5f};
     s.highlight_to = {g + knob - 2, s.knob.min_y + 1.5f};
     return s;
@@ -112,20 +111,20 @@ SliderResult h_slider(Ui& ui, const Painter& painter, WidgetId id, Rect rect, fl
     }
     const float shown = result.changed ? result.value : value;
     const SliderShapes s = slider_shapes(rect, scale, shown, result.hovered, colour);
-    fill_rect(painter, s.track, s.track_radius, SLIDER_TRACK);
+    fill_rect(painter, s.track, s.track_radius, GAUGE_FILL);
     stroke_rect(painter, s.track, s.track_radius, 1.0f, OUTLINE);
     fill_rect(painter, s.filled, s.filled_radius, s.filled_colour);
     fill_rect(painter, s.knob, s.knob_radius, s.knob_fill);
     stroke_rect(painter, s.knob, s.knob_radius, 1.0f, OUTLINE);
-    line(painter, s.highlight_from, s.highlight_to, 1.0f, white_alpha(128));
+    line(painter, s.highlight_from, s.highlight_to, 1.0f, KNOB_HIGHLIGHT);
     return result;
 }
 
 Colour tool_button_fill(bool enabled, const Response& flags) {
-    if (!enabled) return rgb(0x2e2e33);
-    if (flags.held) return rgb(0x5f5f68);
-    if (flags.hovered) return rgb(0x4e4e56);
-    return rgb(0x38383e);
+    if (!enabled) return BUTTON_DISABLED_FILL;
+    if (flags.held) return BUTTON_HELD_FILL;
+    if (flags.hovered) return BUTTON_HOVERED_FILL;
+    return BUTTON_FILL;
 }
 
 Response tool_button(Ui& ui, const Painter& painter, std::optional<std::string>& hint, Rect rect,
@@ -137,7 +136,7 @@ Response tool_button(Ui& ui, const Painter& painter, std::optional<std::string>&
     fill_rect(painter, rect, design_length(4, scale), tool_button_fill(enabled, flags));
     const Point c = rect.centre();
     paint_text(painter, c.x, c.y, ALIGN_CENTRE, label, FontStyle::Regular,
-               design_text_size(12, scale), enabled ? TEXT_BRIGHT : rgb(0x6c6e77));
+               design_text_size(12, scale), enabled ? TEXT_BRIGHT : BUTTON_DISABLED_TEXT);
     // A disabled tool still tells what it would do.
     const Response hint_flags =
         widget_response(ui, tool_id("tool-hint", label, left), rect, input_allowed && !enabled);

@@ -27,9 +27,6 @@ constexpr std::size_t CONTROL_VOLUME = 4;
 // checks with a clear detail instead of reading past the end.
 constexpr std::size_t THIRD = 2;
 
-// Places the main screen records every frame for the self-test.
-enum TestRect : std::size_t { PLAY = 0, LOOP_SECTION, COUNT_OFF, TEMPO, TEMPO_UP };
-
 std::string steps_text(const App& app, std::size_t track, std::size_t n) {
     const Section& s = app.selected_section();
     std::string text = "[";
@@ -122,7 +119,7 @@ Rect save_as_tool(const App& app) {
 // geometry puts "1 bar" from "Off".
 Rect one_bar_key(const App& app) {
     const TransportGeometry g = transport_geometry(app.layout);
-    return moved_right(app.test_rects[COUNT_OFF], g.count[1].min_x - g.count[0].min_x);
+    return moved_right(app.test_rects[TEST_RECT_COUNT_OFF], g.count[1].min_x - g.count[0].min_x);
 }
 
 void start(SelfTest& t, App& app) {
@@ -227,7 +224,7 @@ void count_in_cancelled(SelfTest& t, App& app) {
     t.check("Space in the count-in cancels it: no step plays",
             !app.playing && !app.count_in_display() && engine_steps(app) == t.remembered,
             fill_text("steps {}, before {}", engine_steps(app), t.remembered));
-    t.click_rect(app.test_rects[COUNT_OFF]);
+    t.click_rect(app.test_rects[TEST_RECT_COUNT_OFF]);
 }
 
 void count_in_off(SelfTest& t, App& app) {
@@ -271,7 +268,7 @@ void space_stops(SelfTest& t, App& app) {
 
 void tab_song_mode(SelfTest& t, App& app) {
     t.check("Tab: Play song", app.play_mode == PlayMode::Song, play_mode_debug(app.play_mode));
-    t.click_rect(app.test_rects[LOOP_SECTION]);
+    t.click_rect(app.test_rects[TEST_RECT_LOOP_SECTION]);
 }
 
 void loop_section(SelfTest& t, App& app) {
@@ -325,12 +322,12 @@ void volume_middle(SelfTest& t, App& app) {
     const int volume = app.song.tracks[KICK].volume;
     t.check("click the middle of a volume slider: about 50 %", volume >= 45 && volume <= 55,
             to_text(volume));
-    t.click_rect(app.test_rects[TEMPO_UP]);
+    t.click_rect(app.test_rects[TEST_RECT_TEMPO_UP]);
 }
 
 void tempo_up(SelfTest& t, App& app) {
     t.check("click +: tempo 113", app.song.tempo == 113, to_text(app.song.tempo));
-    t.click_rect(app.test_rects[TEMPO]);
+    t.click_rect(app.test_rects[TEST_RECT_TEMPO]);
 }
 
 void tempo_field(SelfTest& t, App& app) {
@@ -448,7 +445,7 @@ void enter_closes_help(SelfTest& t, App& app) {
 void save_question(SelfTest& t, App& app) {
     t.check("Ctrl+N after a mute: the question to save",
             app.song.tracks[SNARE_ROLL].mute && top_dialog_is(app, DialogKind::UnsavedChanges));
-    t.click_rect(dialog_button(app, 0));  // "Don't save"
+    t.click_rect(dialog_button(app, UNSAVED_DONT_SAVE));
 }
 
 void dont_save_new_song(SelfTest& t, App& app) {
@@ -486,7 +483,7 @@ void song_opened(SelfTest& t, App& app) {
             !app.song.tracks[SNARE_ROLL].mute,
         fill_text("sound {} vol {} mute {}", app.song.tracks[SNARE].sound, volume,
                   app.song.tracks[SNARE_ROLL].mute));
-    t.click_rect(app.test_rects[TEMPO]);
+    t.click_rect(app.test_rects[TEST_RECT_TEMPO]);
 }
 
 void play_song_from_last(SelfTest& t, App& app) {
@@ -510,7 +507,7 @@ void song_ends(SelfTest& t, App& app) {
             to_text(app.stream_errors()));
     t.lines.push_back(fill_text("     window {}x{}, scale {}, play key {}", app.layout.width,
                                 app.layout.height, app.layout.scale,
-                                rect_text(app.test_rects[PLAY])));
+                                rect_text(app.test_rects[TEST_RECT_PLAY])));
     const double frames_counted = app.cpu_frames == 0 ? 1.0 : app.cpu_frames;
     t.lines.push_back(
         fill_text("     CPU time of a frame: {} ms on average, {} ms at most, {} frames",

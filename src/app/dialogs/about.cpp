@@ -21,7 +21,7 @@ void about_body(DialogColumn& column) {
     column_product_word(column);
     const std::string version = std::string("Version 0.2.1\n") + "A step drum machine " +
                                 std::string(platform::platform_text("for Windows."));
-    const TextRun runs[] = {{version, FontStyle::Regular, DIALOG_TEXT}};
+    const TextRun runs[] = {{version, FontStyle::Regular, TEXT_BODY}};
     column_text(column, runs, 13.0f);
     column_key_table(column, ABOUT_FACTS, false, column.u(150));
 }

@@ -5,19 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/screen/track_grid.h"
 #include "ui/drum_icons.h"
 #include "ui/text_layout.h"
 
 namespace {
 
-constexpr Colour HEADING = rgb(0x767882);
-constexpr Colour KEY_CAP_FILL = rgb(0x08080b);
-constexpr Colour KEY_CAP_TEXT = rgb(0xe1ebf0);
-constexpr Colour PRODUCT_LIGHT = rgb(0xe7e8ec);
 constexpr float PRODUCT_SPACING = -0.02f;
 
 TextBlock heading_block(const DialogColumn& c, std::string_view text) {
-    const TextRun run[] = {{text, FontStyle::Bold, HEADING}};
+    const TextRun run[] = {{text, FontStyle::Bold, TEXT_DIM}};
     return layout_text_runs(*c.painter.fonts, run, c.t(10), INFINITY, std::nullopt,
                             HEADING_SPACING);
 }
@@ -37,7 +34,7 @@ void column_product_word(DialogColumn& c) {
     c.begin_item();
     const float band = c.u(36);
     if (c.paint) {
-        const TextRun runs[] = {{"Puls", FontStyle::Black, PRODUCT_LIGHT},
+        const TextRun runs[] = {{"Puls", FontStyle::Black, TEXT_BRIGHT},
                                 {"ewick", FontStyle::Black, AMBER}};
         const TextBlock block = layout_text_runs(*c.painter.fonts, runs, c.t(34), INFINITY,
                                                  std::nullopt, PRODUCT_SPACING);
@@ -60,7 +57,7 @@ float column_heading(DialogColumn& c, std::string_view text) {
 void column_paragraph(DialogColumn& c, std::string_view text, bool warning) {
     c.begin_item();
     const float size = c.t(12);
-    const TextRun run[] = {{text, FontStyle::Regular, warning ? DIALOG_WARNING : DIALOG_TEXT_SOFT}};
+    const TextRun run[] = {{text, FontStyle::Regular, warning ? AMBER_LIGHT : TEXT_SOFT}};
     const TextBlock block =
         layout_text_runs(*c.painter.fonts, run, size, c.width, paragraph_line_height(size), 0.0f);
     if (c.paint) paint_text_block(c.painter, block, Point{c.x, c.y});
@@ -85,6 +82,18 @@ float key_table_height(std::size_t rows, float scale) {
     return static_cast<float>(rows) * (row + gap) - gap;
 }
 
+Rect column_label_row(DialogColumn& c, std::string_view label) {
+    c.begin_item();
+    const float h = c.u(32);
+    if (c.paint) {
+        paint_text(c.painter, c.x, c.y + h / 2.0f, ALIGN_LEFT_CENTRE, label, FontStyle::Regular,
+                   c.t(12), TEXT_SOFT);
+    }
+    const Rect control{c.x + c.u(110) + c.u(10), c.y, c.x + c.width, c.y + h};
+    c.y += h;
+    return control;
+}
+
 void column_key_table(DialogColumn& c, std::span<const KeyRow> rows, bool key_caps,
                       float key_width) {
     c.begin_item();
@@ -99,10 +108,10 @@ void column_key_table(DialogColumn& c, std::span<const KeyRow> rows, bool key_ca
                 const float w =
                     std::round(text_width(fonts, row.key, FontStyle::MonoBold, size) + 2 * c.u(6));
                 const Rect cap{c.x, top, c.x + w, top + row_h};
-                fill_rect(c.painter, cap, c.u(3), KEY_CAP_FILL);
+                fill_rect(c.painter, cap, c.u(3), FIELD_FILL);
                 stroke_rect(c.painter, cap, c.u(3), 1.0f, OUTLINE);
                 paint_text(c.painter, cap.centre().x, mid, ALIGN_CENTRE, row.key,
-                           FontStyle::MonoBold, size, KEY_CAP_TEXT);
+                           FontStyle::MonoBold, size, FIELD_TEXT);
             } else {
                 const TextBlock block = heading_block(c, row.key);
                 paint_text_block(c.painter, block, Point{c.x, mid - block.height / 2.0f});
@@ -111,7 +120,7 @@ void column_key_table(DialogColumn& c, std::span<const KeyRow> rows, bool key_ca
             const float value_x = c.x + key_width + c.u(12);
             paint_fitted_text(c.painter, value_x, mid, ALIGN_LEFT_CENTRE, row.value,
                               FontStyle::Regular, c.t(12.5f), c.x + c.width - value_x, 0.75f,
-                              DIALOG_TEXT);
+                              TEXT_BODY);
             top += row_h + c.u(5);
         }
     }
@@ -133,36 +142,16 @@ void draw_step_picture(const Painter& painter, float scale, Rect rect, float ico
                        std::size_t track, StepValue value, bool playhead, const Palette& empty,
                        const Palette& empty_playhead, const Palette& hit) {
     const auto u = [scale](float k) { return design_length(k, scale); };
-    Colour fill = rgb(0x1b1b1e), stroke = OUTLINE;
-    if (value != StepValue::NoHit && playhead) {
-        fill = rgb(0x5a4a25);
-        stroke = rgb(0xffe2a6);
-    } else if (value == StepValue::Hit) {
-        fill = rgb(0x2b2516);
-        stroke = rgb(0x6b4d16);
-    } else if (value == StepValue::Accent) {
-        fill = rgb(0x3d3117);
-        stroke = AMBER;
-    }
-    fill_rect(painter, rect, u(5), fill);
-    stroke_rect(painter, rect, u(5), 1.0f, stroke);
-    if (value == StepValue::Accent) {
-        const float r = std::round(0.3f * u(5));
-        const float right = rect.max_x - 1.0f, top = rect.min_y + 1.0f;
-        const Point mark[] = {
-            {right - u(12), top}, {right - r, top}, {right, top + r}, {right, top + u(12)}};
-        fill_convex(painter, mark, AMBER_LIGHT);
-    }
-    IconRing ring;
-    if (value != StepValue::NoHit) {
-        if (playhead) {
-            ring = {true, rgb(0xffffff), 2.4f, u(3)};
-        } else if (value == StepValue::Hit) {
-            ring = {true, AMBER, 1.9f, u(3)};
-        } else {
-            ring = {true, rgb(0xffd98f), 3.0f, 1.6f * u(3)};
-        }
-    }
+    // A hit looks as in the grid on a sounding track; an empty cell is plain, also when it
+    // plays.
+    CellStyle look;
+    look.fill = CELL_EMPTY;
+    look.stroke = OUTLINE;
+    if (value != StepValue::NoHit) look = cell_style(value, playhead, false, false, false, u(3));
+    fill_rect(painter, rect, u(5), look.fill);
+    stroke_rect(painter, rect, u(5), 1.0f, look.stroke);
+    if (look.corner_mark) fill_convex(painter, accent_mark(scale, rect), *look.corner_mark);
+    const IconRing& ring = look.ring;
     const Palette& palette = value == StepValue::NoHit ? (playhead ? empty_playhead : empty) : hit;
     const Rect clip = rect.shrunk(1.0f);
     const Point c = rect.centre();

@@ -37,10 +37,6 @@ struct DialogColumn {
     void begin_item();
 };
 
-// Colours the dialog bodies share.
-inline constexpr Colour DIALOG_TEXT = rgb(0xc9cbd2);       // running text
-inline constexpr Colour DIALOG_TEXT_SOFT = rgb(0xa7aab3);  // paragraphs, row labels
-inline constexpr Colour DIALOG_WARNING = AMBER_LIGHT;
 inline constexpr float HEADING_SPACING = 0.08f;
 inline constexpr float LINE_HEIGHT_FACTOR = 1.45f;
 
@@ -67,6 +63,9 @@ void column_key_table(DialogColumn& column, std::span<const KeyRow> rows, bool k
                       float key_width);
 // Height of a key table of n rows.
 float key_table_height(std::size_t rows, float scale);
+// A label row: the label at the column's left in a row of u(32), and the control's place
+// from u(110) + u(10) right of the left edge to the column's right edge.
+Rect column_label_row(DialogColumn& column, std::string_view label);
 
 // One step cell as the grid draws it: the cell, the accent's corner mark and the track's
 // drum picture in the palette of its state.

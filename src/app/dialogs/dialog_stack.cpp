@@ -8,7 +8,7 @@
 #include "app/dialogs/other_dialogs.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/song_dialogs.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 
 bool dialog_body(App& app, DialogColumn& column, Dialog& dialog) {
     switch (dialog.kind) {
@@ -54,7 +54,7 @@ void apply_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
             apply_song_dialog_result(app, std::move(dialog), button);
             break;
         case DialogKind::Welcome:
-            if (button == 0) {
+            if (button == WELCOME_EMPTY_SONG) {
                 // The empty song with its second section selected; playback, the undo
                 // history and the status message stay.
                 app.song = new_song();
@@ -65,15 +65,15 @@ void apply_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
             }
             break;
         case DialogKind::RenameSection:
-            if (button == 1) apply_rename(app, dialog.section, dialog.text);
+            if (button == RENAME_RENAME) apply_rename(app, dialog.section, dialog.text);
             break;
         case DialogKind::Help:
-            if (button == 0) app.ask_to_save_then(FollowUp::DemoSong);
+            if (button == HELP_DEMO_SONG) app.ask_to_save_then(FollowUp::DemoSong);
             break;
         case DialogKind::NoAudio:
-            if (button == 0) {
+            if (button == NO_AUDIO_SETTINGS) {
                 app.dispatch(Action::of(ActionKind::ShowSettings));
-            } else if (button == 2) {
+            } else if (button == NO_AUDIO_TRY_AGAIN) {
                 app.retry_audio();
             }
             break;

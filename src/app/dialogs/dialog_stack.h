@@ -11,9 +11,6 @@
 struct App;
 struct ScreenFrame;
 
-// The overlay under each dialog (premultiplied (7, 7, 8, 168)).
-inline constexpr Colour DIALOG_OVERLAY = from_channels(11, 11, 12, 168);
-
 // Draws the stack bottom first; a press on the top dialog takes it off the stack and
 // applies its result. Dialogs pushed while the stack is drawn (a body reopening the audio
 // output) go on top, and a press in that frame is dropped.

@@ -5,12 +5,11 @@
 
 #include "app/app.h"
 #include "app/dialogs/song_dialogs.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
+#include "ui/fonts.h"
+#include "ui/widgets.h"
 
 namespace {
-
-constexpr Colour WINDOW_FILL = rgb(0x2b2c31);
-constexpr Colour WINDOW_STROKE = rgb(0x3d3f46);
 
 DialogButton button(std::string label, std::uint8_t id, bool main = false) {
     return DialogButton{std::move(label), id, main, true};
@@ -27,61 +26,83 @@ DialogLook dialog_look(const Dialog& d) {
         case DialogKind::Welcome:
             look = {"Welcome",
                     560,
-                    {button("Start with an empty song", 0), button("Open the demo song", 1, true)},
+                    {button("Start with an empty song", WELCOME_EMPTY_SONG),
+                     button("Open the demo song", WELCOME_DEMO_SONG, true)},
                     0,
                     206};
             break;
         case DialogKind::OpenSong: {
-            look = {"Open song",
-                    700,
-                    {button("Delete", 0), button("Show folder", 1), button("Cancel", 2),
-                     button("Open", 3, true)},
-                    2,
-                    116};
-            look.buttons[0].enabled =
+            look = {
+                "Open song",
+                700,
+                {button("Delete", OPEN_SONG_DELETE), button("Show folder", OPEN_SONG_SHOW_FOLDER),
+                 button("Cancel", OPEN_SONG_CANCEL), button("Open", OPEN_SONG_OPEN, true)},
+                2,
+                116};
+            look.buttons[OPEN_SONG_DELETE].enabled =
                 d.selected < d.entries.size() && d.entries[d.selected].path.has_value();
             break;
         }
         case DialogKind::SaveSongAs:
-            look = {"Save song as", 520, {button("Cancel", 0), button("Save", 1, true)}, 0, 116};
+            look = {"Save song as",
+                    520,
+                    {button("Cancel", SAVE_AS_CANCEL), button("Save", SAVE_AS_SAVE, true)},
+                    0,
+                    116};
             break;
         case DialogKind::DeleteSong:
             look = {
-                "Delete this song?", 460, {button("Cancel", 0), button("Delete", 1, true)}, 0, 116};
+                "Delete this song?",
+                460,
+                {button("Cancel", DELETE_SONG_CANCEL), button("Delete", DELETE_SONG_DELETE, true)},
+                0,
+                116};
             break;
         case DialogKind::UnsavedChanges:
             look = {"Save your changes?",
                     500,
-                    {button("Don't save", 0), button("Cancel", 1), button("Save", 2, true)},
+                    {button("Don't save", UNSAVED_DONT_SAVE), button("Cancel", UNSAVED_CANCEL),
+                     button("Save", UNSAVED_SAVE, true)},
                     0,
                     116};
             break;
         case DialogKind::RenameSection:
-            look = {
-                "Rename section", 440, {button("Cancel", 0), button("Rename", 1, true)}, 0, 116};
+            look = {"Rename section",
+                    440,
+                    {button("Cancel", RENAME_CANCEL), button("Rename", RENAME_RENAME, true)},
+                    0,
+                    116};
             break;
         case DialogKind::Settings:
-            look = {"Settings", 580, {button("Close", 0, true)}, 0, 116};
+            look = {"Settings", 580, {button("Close", CLOSE_BUTTON, true)}, 0, 116};
             break;
         case DialogKind::Help:
-            look = {"Help", 760, {button("Demo song", 0), button("Close", 1, true)}, 1, 116};
+            look = {"Help",
+                    760,
+                    {button("Demo song", HELP_DEMO_SONG), button("Close", HELP_CLOSE, true)},
+                    1,
+                    116};
             break;
         case DialogKind::About:
-            look = {"About", 520, {button("Close", 0, true)}, 0, 116};
+            look = {"About", 520, {button("Close", CLOSE_BUTTON, true)}, 0, 116};
             break;
         case DialogKind::NoAudio:
             look = {"No audio output",
                     520,
-                    {button("Settings", 0), button("Close", 1), button("Try again", 2, true)},
+                    {button("Settings", NO_AUDIO_SETTINGS), button("Close", NO_AUDIO_CLOSE),
+                     button("Try again", NO_AUDIO_TRY_AGAIN, true)},
                     0,
                     116};
             break;
         case DialogKind::StepPictures:
-            look = {
-                "Step pictures: each drum from the top", 540, {button("Close", 0, true)}, 0, 116};
+            look = {"Step pictures: each drum from the top",
+                    540,
+                    {button("Close", CLOSE_BUTTON, true)},
+                    0,
+                    116};
             break;
         case DialogKind::Message:
-            look = {d.title, 520, {button("Close", 0, true)}, 0, 116};
+            look = {d.title, 520, {button("Close", CLOSE_BUTTON, true)}, 0, 116};
             break;
     }
     return look;
@@ -143,25 +164,11 @@ DialogKeys dialog_keys(std::span<const InputEvent> events, DialogKeyGate& gate, 
 
 DialogButtonLook dialog_button_look(bool main, bool enabled, const Response& flags) {
     if (main) {
-        if (!enabled) return {rgb(0x4a4334), rgb(0x8d8676)};
+        if (!enabled) return {MAIN_BUTTON_DISABLED_FILL, MAIN_BUTTON_DISABLED_TEXT};
         return {flags.hovered ? AMBER_LIGHT : AMBER, TEXT_ON_AMBER};
     }
-    if (!enabled) return {rgb(0x2e2e33), rgb(0x6c6e77)};
-    if (flags.held) return {rgb(0x5f5f68), TEXT_BRIGHT};
-    if (flags.hovered) return {rgb(0x4e4e56), TEXT_BRIGHT};
-    return {rgb(0x38383e), TEXT_BRIGHT};
-}
-
-Rect column_label_row(DialogColumn& c, std::string_view label) {
-    c.begin_item();
-    const float h = c.u(32);
-    if (c.paint) {
-        paint_text(c.painter, c.x, c.y + h / 2.0f, ALIGN_LEFT_CENTRE, label, FontStyle::Regular,
-                   c.t(12), DIALOG_TEXT_SOFT);
-    }
-    const Rect control{c.x + c.u(110) + c.u(10), c.y, c.x + c.width, c.y + h};
-    c.y += h;
-    return control;
+    // The others look like the song tools.
+    return {tool_button_fill(enabled, flags), enabled ? TEXT_BRIGHT : BUTTON_DISABLED_TEXT};
 }
 
 DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_top) {
@@ -169,7 +176,7 @@ DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_to
     const auto u = [&](float k) { return layout.u(k); };
     DialogLook look = dialog_look(dialog);
     if (dialog.kind == DialogKind::SaveSongAs)
-        look.buttons[1].enabled = save_as_can_save(app, dialog);
+        look.buttons[SAVE_AS_SAVE].enabled = save_as_can_save(app, dialog);
 
     // Measuring pass: the body's height, nothing painted.
     DialogColumn measure{Painter{nullptr, app.fonts.get()}, &f.ui, &f.ctx, layout.scale};
@@ -183,10 +190,10 @@ DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_to
     for (const auto& [grow, alpha] : SHADOW) {
         const Rect r = g.window.grown(u(grow));
         fill_rect(f.painter, Rect{r.min_x, r.min_y + u(8), r.max_x, r.max_y + u(8)},
-                  std::min(u(grow + 6), 255.0f), rgba(0x000000, alpha));
+                  std::min(u(grow + 6), 255.0f), with_alpha(SHADOW_BLACK, alpha));
     }
-    fill_rect(f.painter, g.window, u(6), WINDOW_FILL);
-    stroke_rect(f.painter, g.window, u(6), 1.0f, WINDOW_STROKE);
+    fill_rect(f.painter, g.window, u(6), DIALOG_FILL);
+    stroke_rect(f.painter, g.window, u(6), 1.0f, DIVIDER);
     paint_text(f.painter, g.body_x, g.title_centre_y, ALIGN_LEFT_CENTRE, look.title,
                FontStyle::Bold, g.title_size, AMBER);
 
@@ -210,17 +217,16 @@ DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_to
                    b.main ? FontStyle::Bold : FontStyle::Regular, layout.t(13), colours.label);
         if (flags.clicked) outcome = {true, b.id};
     }
-    if (activate) outcome = {true, NO_BUTTON};
+    const auto main = std::find_if(look.buttons.begin(), look.buttons.end(),
+                                   [](const DialogButton& b) { return b.main && b.enabled; });
+    if (activate && main != look.buttons.end()) outcome = {true, main->id};
 
     const DialogKeys keys = dialog_keys(f.ctx.input.events, dialog.keys, is_top);
     if (is_top) {
         if (keys.escape) {
             outcome = {true, ESCAPE_BUTTON};
-        } else if (keys.enter) {
-            const auto main =
-                std::find_if(look.buttons.begin(), look.buttons.end(),
-                             [](const DialogButton& b) { return b.main && b.enabled; });
-            if (main != look.buttons.end()) outcome = {true, main->id};
+        } else if (keys.enter && main != look.buttons.end()) {
+            outcome = {true, main->id};
         }
     }
     return outcome;

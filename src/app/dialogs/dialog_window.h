@@ -18,9 +18,10 @@
 struct App;
 struct ScreenFrame;
 
-// The outcome's button when the dialog was closed with Escape, and when nothing happened.
+// The outcome's button when the dialog was closed with Escape, and when nothing happened
+// (apart from every kind's button ids, dialogs.h).
 inline constexpr std::uint8_t ESCAPE_BUTTON = 255;
-inline constexpr std::uint8_t NO_BUTTON = 3;
+inline constexpr std::uint8_t NO_BUTTON = 254;
 
 struct DialogButton {
     std::string label;
@@ -31,7 +32,7 @@ struct DialogButton {
 
 // One frame's result of a dialog window: `button` is the pressed button's id, ESCAPE_BUTTON
 // for Escape, and NO_BUTTON (with `pressed` false) when nothing was pressed. A body's
-// request to activate gives (true, NO_BUTTON), which each kind reads as its main action.
+// request to activate presses the main button, as Enter does.
 struct DialogOutcome {
     bool pressed = false;
     std::uint8_t button = NO_BUTTON;
@@ -87,7 +88,3 @@ bool dialog_body(App& app, DialogColumn& column, Dialog& dialog);
 
 // Draws one dialog window and, when `is_top`, senses its buttons and keys.
 DialogOutcome dialog_window(App& app, ScreenFrame& f, Dialog& dialog, bool is_top);
-
-// A label row: the label at the column's left in a row of u(32), and the control's place
-// from u(110) + u(10) right of the left edge to the column's right edge.
-Rect column_label_row(DialogColumn& column, std::string_view label);

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"
@@ -14,8 +14,6 @@
 #include "window/window_context.h"
 
 namespace {
-constexpr Colour MENU_FILL = rgb(0x232327);
-constexpr Colour ROW_HOVER = rgb(0x38383e);
 constexpr Colour CHECKED_TEXT = AMBER_LIGHT;
 constexpr Colour DETAIL_TEXT = TEXT_DIM;
 
@@ -202,7 +200,8 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
         Rect r = rect.grown(e);
         r.min_y += layout.u(6);
         r.max_y += layout.u(6);
-        fill_rect(painter, r, std::min(layout.u(s.e + 5.0f), 255.0f), rgba(0x000000, s.alpha));
+        fill_rect(painter, r, std::min(layout.u(s.e + 5.0f), 255.0f),
+                  with_alpha(SHADOW_BLACK, s.alpha));
     }
     fill_rect(painter, rect, layout.u(5), MENU_FILL);
     stroke_rect(painter, rect, layout.u(5), 1.0f, OUTLINE);
@@ -215,7 +214,7 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
         const Rect row = menu_row_rect(m, rect, place);
         app.menu_item_rects.push_back(row);
         const Response r = widget_response(f.ui, indexed_id("menu", i), row, true);
-        if (r.hovered) fill_rect(painter, row, layout.u(3), ROW_HOVER);
+        if (r.hovered) fill_rect(painter, row, layout.u(3), MENU_ROW_HOVERED_FILL);
         if (r.clicked) chosen = i;
 
         const float mid = (row.min_y + row.max_y) / 2.0f;

@@ -39,9 +39,6 @@ const std::array<KeyRow, 13> HELP_KEYS = {{
 
 namespace {
 
-constexpr Colour TEXT_STRONG = rgb(0xe7e8ec);
-constexpr Colour HEADING = rgb(0x767882);
-
 // The four numbered points of the Welcome dialog.
 void welcome_points(DialogColumn& c) {
     static const std::string_view TEXTS[] = {
@@ -57,11 +54,11 @@ void welcome_points(DialogColumn& c) {
     for (int n = 1; n <= 4; ++n) {
         std::vector<TextRun> runs;
         if (n < 4) {
-            runs.push_back({TEXTS[n - 1], FontStyle::Regular, DIALOG_TEXT});
+            runs.push_back({TEXTS[n - 1], FontStyle::Regular, TEXT_BODY});
         } else {
-            runs = {{"Press ", FontStyle::Regular, DIALOG_TEXT},
-                    {"Space", FontStyle::Bold, TEXT_STRONG},
-                    {" to play and to stop.", FontStyle::Regular, DIALOG_TEXT}};
+            runs = {{"Press ", FontStyle::Regular, TEXT_BODY},
+                    {"Space", FontStyle::Bold, TEXT_BRIGHT},
+                    {" to play and to stop.", FontStyle::Regular, TEXT_BODY}};
         }
         const TextBlock block =
             layout_text_runs(*c.painter.fonts, runs, size, wrap, paragraph_line_height(size), 0.0f);
@@ -93,7 +90,7 @@ void welcome_legend(DialogColumn& c) {
                               p.empty_playhead, p.hit);
             const Rect text =
                 paint_text(c.painter, box.max_x + c.u(8), box.centre().y, ALIGN_LEFT_CENTRE, label,
-                           FontStyle::Regular, c.t(12), DIALOG_TEXT_SOFT);
+                           FontStyle::Regular, c.t(12), TEXT_SOFT);
             x = text.max_x + c.u(14);
         }
     }
@@ -105,7 +102,7 @@ void welcome_legend(DialogColumn& c) {
 void welcome_body(DialogColumn& c) {
     column_product_word(c);
     const std::string intro = fill_text("A step drum machine with the drums of the {}.", KIT_NAME);
-    const TextRun runs[] = {{intro, FontStyle::Regular, DIALOG_TEXT}};
+    const TextRun runs[] = {{intro, FontStyle::Regular, TEXT_BODY}};
     column_text(c, runs, 13.0f);
     welcome_points(c);
     welcome_legend(c);
@@ -154,11 +151,11 @@ void help_body(DialogColumn& c) {
     left.begin_item();
     const float size = c.t(12);
     const TextRun song_runs[] = {
-        {"A ", FontStyle::Regular, DIALOG_TEXT_SOFT},
-        {"song", FontStyle::Bold, TEXT_STRONG},
+        {"A ", FontStyle::Regular, TEXT_SOFT},
+        {"song", FontStyle::Bold, TEXT_BRIGHT},
         {" keeps its sections with their steps, the tempo and the swing. It also keeps the sound, "
          "the volume, mute and solo of each track.",
-         FontStyle::Regular, DIALOG_TEXT_SOFT}};
+         FontStyle::Regular, TEXT_SOFT}};
     const TextBlock song =
         layout_text_runs(*c.painter.fonts, song_runs, size, cw, paragraph_line_height(size), 0.0f);
     if (c.paint) paint_text_block(c.painter, song, Point{left.x, left.y});
@@ -176,14 +173,14 @@ void help_body(DialogColumn& c) {
 
 void no_audio_body(DialogColumn& c, const Dialog& dialog) {
     const TextRun first[] = {
-        {"Pulsewick cannot open the audio device ", FontStyle::Regular, DIALOG_TEXT},
-        {dialog.device, FontStyle::Bold, TEXT_STRONG},
-        {".", FontStyle::Regular, DIALOG_TEXT}};
+        {"Pulsewick cannot open the audio device ", FontStyle::Regular, TEXT_BODY},
+        {dialog.device, FontStyle::Bold, TEXT_BRIGHT},
+        {".", FontStyle::Regular, TEXT_BODY}};
     column_text(c, first, 13.0f);
     const TextRun second[] = {
         {"Connect the device and try again, or select another device in "
          "the settings. You can edit the song with no sound.",
-         FontStyle::Regular, DIALOG_TEXT}};
+         FontStyle::Regular, TEXT_BODY}};
     column_text(c, second, 13.0f);
 }
 
@@ -197,7 +194,7 @@ void step_pictures_body(DialogColumn& c) {
         static const std::string_view HEADERS[] = {"NO HIT", "HIT", "ACCENT", "PLAYS NOW"};
         for (std::size_t col = 0; col < 4; ++col) {
             const float left = c.x + nc + g + static_cast<float>(col) * (cwid + g);
-            const TextRun run[] = {{HEADERS[col], FontStyle::Bold, HEADING}};
+            const TextRun run[] = {{HEADERS[col], FontStyle::Bold, TEXT_DIM}};
             const TextBlock block = layout_text_runs(*c.painter.fonts, run, c.t(10), INFINITY,
                                                      std::nullopt, HEADING_SPACING);
             paint_text_block(c.painter, block,
@@ -208,7 +205,7 @@ void step_pictures_body(DialogColumn& c) {
         for (std::size_t k = 0; k < TRACK_COUNT; ++k) {
             const float top = rows_top + static_cast<float>(k) * row_step;
             paint_text(c.painter, c.x, top + ch / 2.0f, ALIGN_LEFT_CENTRE, KIT_TRACKS[k].name,
-                       FontStyle::Regular, c.t(12), TEXT_STRONG);
+                       FontStyle::Regular, c.t(12), TEXT_BRIGHT);
             const std::pair<StepValue, bool> cells[] = {{StepValue::NoHit, false},
                                                         {StepValue::Hit, false},
                                                         {StepValue::Accent, false},
@@ -225,6 +222,6 @@ void step_pictures_body(DialogColumn& c) {
 }
 
 void message_body(DialogColumn& c, const Dialog& dialog) {
-    const TextRun run[] = {{dialog.details, FontStyle::Regular, DIALOG_TEXT}};
+    const TextRun run[] = {{dialog.details, FontStyle::Regular, TEXT_BODY}};
     column_text(c, run, 13.0f);
 }

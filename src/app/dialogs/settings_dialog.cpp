@@ -11,17 +11,9 @@
 
 namespace {
 
-constexpr Colour BUTTON_HELD = rgb(0x2e2e33);
-constexpr Colour BUTTON_HOVERED = rgb(0x27272b);
-constexpr Colour BUTTON_FILL = rgb(0x1d1d20);
-
-// The flat button of the device choice and the test sound.
+// The flat button of the device choice and the test sound: an enabled key cell.
 void paint_settings_button(const DialogColumn& c, Rect r, const Response& flags) {
-    const Colour fill = flags.held ? BUTTON_HELD : flags.hovered ? BUTTON_HOVERED : BUTTON_FILL;
-    fill_rect(c.painter, r, c.u(5), fill);
-    stroke_rect(c.painter, r, c.u(5), 1.0f, OUTLINE);
-    line(c.painter, Point{r.min_x + c.u(5), r.min_y + 1.5f},
-         Point{r.max_x - c.u(5), r.min_y + 1.5f}, 1.0f, white_alpha(13));
+    paint_key_cell(c.painter, r, c.scale, flags, false, true);
 }
 
 Response sense(DialogColumn& c, WidgetId id, Rect r) {
@@ -84,7 +76,7 @@ void delay_row(const App& app, DialogColumn& c) {
         const bool fixed = app.output ? app.output->fixed_buffer : true;
         paint_text(c.painter, c.x + c.u(110) + c.u(10), c.y + h / 2.0f, ALIGN_LEFT_CENTRE,
                    delay_text(rate, fixed, app.settings.buffer), FontStyle::Regular, c.t(12),
-                   DIALOG_TEXT_SOFT);
+                   TEXT_SOFT);
     }
     c.y += h;
 }

@@ -213,12 +213,6 @@ DeleteQuestion delete_question(std::string_view name, bool to_trash) {
 
 namespace {
 
-constexpr Colour LIST_FILL = rgb(0x222226);
-constexpr Colour LIST_HEADER_FILL = rgb(0x1c1c1f);
-constexpr Colour ROW_SELECTED_FILL = rgb(0x3a3222);
-constexpr Colour ROW_HOVER_FILL = rgb(0x2c2c31);
-constexpr Colour ROW_SELECTED_TEXT = rgb(0xffffff);
-constexpr Colour THUMB_FILL = rgb(0x4e4e56);
 constexpr float WHEEL_ROWS = 3.0f;  // rows scrolled by one step of the wheel
 
 const std::vector<ListColumn> OPEN_COLUMNS = {
@@ -283,18 +277,18 @@ ListInput song_list(App& app, DialogColumn& c, const ListView& view,
         const Rect r = song_list_row_rect(x, y, c.width, c.scale, p);
         if (c.interactive) app.song_list_rects.push_back(r);
         const Response sensed = widget_response(*c.ui, list_id(view.id, i), r, c.interactive);
-        Colour text = DIALOG_TEXT;
+        Colour text = TEXT_BODY;
         if (view.highlight && i == view.selected) {
-            fill_rect(painter, r, 0.0f, ROW_SELECTED_FILL);
+            fill_rect(painter, r, 0.0f, LIST_ROW_SELECTED_FILL);
             fill_rect(painter, Rect{r.min_x, r.min_y, r.min_x + c.u(3), r.max_y}, 0.0f, AMBER);
-            text = ROW_SELECTED_TEXT;
+            text = WHITE;
         } else if (sensed.hovered) {
-            fill_rect(painter, r, 0.0f, ROW_HOVER_FILL);
+            fill_rect(painter, r, 0.0f, LIST_ROW_HOVERED_FILL);
         }
         const float mid = (r.min_y + r.max_y) / 2.0f;
         for (std::size_t k = 0; k < places.size() && k < rows[p].size(); ++k) {
             const ListCell& cell = rows[p][k];
-            const Colour colour = cell.dim ? TEXT_DIM : cell.mono ? DIALOG_TEXT_SOFT : text;
+            const Colour colour = cell.dim ? TEXT_DIM : cell.mono ? TEXT_SOFT : text;
             // The prefix search of the fitted text keeps a name of any length cheap.
             paint_fitted_text(painter, places[k].left, mid, ALIGN_LEFT_CENTRE, cell.text,
                               cell.mono ? FontStyle::Mono : FontStyle::Regular,
@@ -310,7 +304,7 @@ ListInput song_list(App& app, DialogColumn& c, const ListView& view,
         fill_rect(
             painter,
             song_list_thumb_rect(x, y, c.width, c.scale, view.row_count, view.shown, view.scroll),
-            c.u(2), THUMB_FILL);
+            c.u(2), LIST_THUMB);
     }
     if (c.interactive && c.ui->input.wheel != 0.0f && c.ui->input.pointer &&
         frame.contains(*c.ui->input.pointer)) {
@@ -461,17 +455,17 @@ bool song_dialog_body(App& app, DialogColumn& c, Dialog& dialog) {
             return false;
         case DialogKind::DeleteSong: {
             const DeleteQuestion q = delete_question(dialog.name, app.data_folder.recycle);
-            const TextRun runs[] = {{q.before, FontStyle::Regular, DIALOG_TEXT},
+            const TextRun runs[] = {{q.before, FontStyle::Regular, TEXT_BODY},
                                     {q.name, FontStyle::Bold, TEXT_BRIGHT},
-                                    {q.after, FontStyle::Regular, DIALOG_TEXT}};
+                                    {q.after, FontStyle::Regular, TEXT_BODY}};
             column_text(c, runs, 13.0f);
             return false;
         }
         case DialogKind::UnsavedChanges: {
             const TextRun runs[] = {
-                {"The song ", FontStyle::Regular, DIALOG_TEXT},
+                {"The song ", FontStyle::Regular, TEXT_BODY},
                 {app.song.name, FontStyle::Bold, TEXT_BRIGHT},
-                {" has changes that are not saved.", FontStyle::Regular, DIALOG_TEXT}};
+                {" has changes that are not saved.", FontStyle::Regular, TEXT_BODY}};
             column_text(c, runs, 13.0f);
             return false;
         }
@@ -517,7 +511,7 @@ void delete_song(App& app, const Dialog& dialog) {
 void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
     switch (dialog.kind) {
         case DialogKind::OpenSong:
-            if (button == 0) {  // Delete
+            if (button == OPEN_SONG_DELETE) {
                 std::optional<std::pair<std::string, std::filesystem::path>> request;
                 if (dialog.selected < dialog.entries.size()) {
                     request = delete_request_from_entry(dialog.entries[dialog.selected]);
@@ -529,7 +523,7 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
                     d.path = std::move(request->second);
                     app.dialogs.push_back(std::move(d));
                 }
-            } else if (button == 1) {  // Show folder
+            } else if (button == OPEN_SONG_SHOW_FOLDER) {
                 if (const int error = app.folder_opener(songs_folder(app.data_folder))) {
                     app.set_status(
                         fill_text(platform::platform_text("Windows Explorer did not start: {}"),
@@ -539,28 +533,29 @@ void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button) {
                                              songs_folder_label(app.data_folder)));
                 }
                 app.dialogs.push_back(std::move(dialog));
-            } else if (button == 3 && dialog.selected < dialog.entries.size()) {
+            } else if (button == OPEN_SONG_OPEN && dialog.selected < dialog.entries.size()) {
                 // "Open", also a double click on a row (the body's activation).
                 LibraryEntry& entry = dialog.entries[dialog.selected];
                 app.load_song(std::move(entry.song), !entry.path.has_value());
             }
             break;
         case DialogKind::SaveSongAs:
-            if (button == 1 && app.write_song(std::string(trim_white_space(dialog.name)))) {
+            if (button == SAVE_AS_SAVE &&
+                app.write_song(std::string(trim_white_space(dialog.name)))) {
                 app.follow_up(dialog.follow_up);
             }
             break;
         case DialogKind::DeleteSong:
-            if (button == 1) delete_song(app, dialog);
+            if (button == DELETE_SONG_DELETE) delete_song(app, dialog);
             break;
         case DialogKind::UnsavedChanges:
-            if (button == 0) {
+            if (button == UNSAVED_DONT_SAVE) {
                 // The changes are dropped by what follows: a new or opened song replaces
                 // them, a confirmed close ends the run. Until then (the Open song list can
                 // still be cancelled) the song keeps its changes and the next command asks
                 // again.
                 app.follow_up(dialog.follow_up);
-            } else if (button == 2) {
+            } else if (button == UNSAVED_SAVE) {
                 app.save(dialog.follow_up);
             }
             break;

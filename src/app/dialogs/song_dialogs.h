@@ -130,6 +130,6 @@ bool song_dialog_body(App& app, DialogColumn& column, Dialog& dialog);
 // Whether Save song as's "Save" may be pressed for the name typed so far. Checks against
 // the library listed when the dialog opened: nothing is read from the disk per frame.
 bool save_as_can_save(App& app, const Dialog& dialog);
-// What a pressed button (ESCAPE_BUTTON for Escape, NO_BUTTON for a body's activation) of a
-// song dialog does; the dialog has already been taken off the stack.
+// What a pressed button (ESCAPE_BUTTON for Escape) of a song dialog does; the dialog has already
+// been taken off the stack.
 void apply_song_dialog_result(App& app, Dialog dialog, std::uint8_t button);

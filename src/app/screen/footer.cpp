@@ -4,29 +4,22 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "audio/kitdata.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"
 #include "ui/theme.h"
 
-namespace {
-constexpr Colour STATUS_TEXT = AMBER_LIGHT;
-constexpr Colour HINT_TEXT = rgb(0xa7aab3);
-constexpr Colour ERROR_TEXT = rgb(0xe0595d);
-constexpr Colour SEPARATOR = rgb(0x3d3f46);
-}  // namespace
-
 FooterText footer_message(const App& app) {
-    if (app.status) return {*app.status, STATUS_TEXT};
-    if (app.hint) return {*app.hint, HINT_TEXT};
-    return {std::string(FOOTER_DEFAULT_TEXT), HINT_TEXT};
+    if (app.status) return {*app.status, AMBER_LIGHT};
+    if (app.hint) return {*app.hint, TEXT_SOFT};
+    return {std::string(FOOTER_DEFAULT_TEXT), TEXT_SOFT};
 }
 
 FooterText footer_samples_text(const App& app) {
     if (app.samples_text) return {*app.samples_text, TEXT_DIM};
-    if (app.kit_error) return {"Samples: error", ERROR_TEXT};
+    if (app.kit_error) return {"Samples: error", ALERT_RED};
     const std::size_t files = KIT_SAMPLES.size();
     if (app.bank || !app.kit_channel)
         return {fill_text("Samples: {}, {} files", KIT_NAME, files), TEXT_DIM};
@@ -66,10 +59,10 @@ void draw_footer(App& app, ScreenFrame& f) {
     const auto [audio, error] = app.audio_status();
     const Rect audio_rect = paint_fitted_text(
         painter, g.audio_right, g.centre_y, ALIGN_RIGHT_CENTRE, audio, FontStyle::Mono, g.text_size,
-        g.audio_max_width, 1.0f, error ? ERROR_TEXT : TEXT_DIM);
+        g.audio_max_width, 1.0f, error ? ALERT_RED : TEXT_DIM);
     const FooterSeparator sep = footer_separator(layout, audio_rect.min_x);
     line(painter, Point{sep.x, g.centre_y - layout.u(6)}, Point{sep.x, g.centre_y + layout.u(6)},
-         1.0f, SEPARATOR);
+         1.0f, DIVIDER);
 
     const FooterText samples = footer_samples_text(app);
     const Rect samples_rect =

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_case.h"
 #include "base/text_fill.h"
 #include "model/model.h"
@@ -19,23 +19,7 @@
 
 namespace {
 
-constexpr Colour HEADING_DIM = rgb(0x767882);
-constexpr Colour HEADING_VALUE = rgb(0xa7aab3);
 constexpr float HEADING_SPACING = 0.08f;
-constexpr Colour KEY_HELD = rgb(0x2e2e33);
-constexpr Colour KEY_HOVERED = rgb(0x27272b);
-constexpr Colour KEY_PLAIN = rgb(0x1d1d20);
-constexpr Colour KEY_DISABLED = rgb(0x202023);
-constexpr Colour CONTENT_DISABLED = rgb(0x5d5f68);
-constexpr Colour BARS_FILL = rgb(0x08080b);
-constexpr Colour BARS_TEXT = rgb(0xe1ebf0);
-constexpr Colour CUE = rgb(0xf4bd5a);
-constexpr Colour PROGRESS = rgb(0xf6f6f8);
-constexpr Colour ADD_HOVER_FILL = rgb(0x303035);
-constexpr Colour ADD_OUTLINE = rgb(0x55565f);
-constexpr Colour TILE_BASE = rgb(0x1d1d20);
-constexpr Colour SELECTED_SECONDARY = rgb(0xeceef2);
-constexpr Colour SELECTED_NAME = rgb(0xffffff);
 
 std::uint8_t channel(float x) {
     if (!(x > 0.0f)) return 0;  // NaN too
@@ -232,23 +216,11 @@ void stroke_around(const Painter& p, Rect r, float radius, float width, Colour c
     stroke_rect(p, r.grown(width / 2.0f), radius + width / 2.0f, width, colour);
 }
 
-// Fill of a panel key drawn here (type box, earlier, later) by its state.
-Colour own_key_fill(const Response& flags, bool enabled) {
-    if (!enabled) return KEY_DISABLED;
-    if (flags.held) return KEY_HELD;
-    if (flags.hovered) return KEY_HOVERED;
-    return KEY_PLAIN;
-}
-
-void paint_own_key(const Painter& p, const Layout& l, Rect r, Colour fill) {
-    paint_rounded_cell(p, r, l.scale, fill, OUTLINE, 13.0f / 255.0f);
-}
-
 // "HEADING · " in the dim colour, then the value, vertically centred on y.
 void paint_heading(App& app, const Painter& p, float x, float y, std::string_view heading,
                    std::string_view value) {
-    const TextRun runs[] = {{heading, FontStyle::Bold, HEADING_DIM},
-                            {value, FontStyle::Bold, HEADING_VALUE}};
+    const TextRun runs[] = {{heading, FontStyle::Bold, TEXT_DIM},
+                            {value, FontStyle::Bold, TEXT_SOFT}};
     const TextBlock block = layout_text_runs(*app.fonts, runs, app.layout.t(10), INFINITY,
                                              std::nullopt, HEADING_SPACING);
     paint_text_block(p, block, Point{x, y - block.height / 2.0f});
@@ -263,7 +235,7 @@ void paint_tick(const Painter& p, Point a, Point b, Point c, float width, Colour
 void draw_type_box(App& app, ScreenFrame& f, Rect r) {
     const Layout& l = app.layout;
     const Response flags = widget_response(f.ui, text_id("sec-type"), r, f.input_allowed);
-    paint_own_key(f.painter, l, r, own_key_fill(flags, true));
+    paint_key_cell(f.painter, r, l.scale, flags, false, true);
     const SectionType kind = app.selected_section().kind;
     const float yc = (r.min_y + r.max_y) / 2.0f;
     const float side = l.u(8);
@@ -285,11 +257,11 @@ void draw_type_box(App& app, ScreenFrame& f, Rect r) {
 
 void draw_bars_box(App& app, ScreenFrame& f, Rect r) {
     const Layout& l = app.layout;
-    fill_rect(f.painter, r, l.u(4), BARS_FILL);
+    fill_rect(f.painter, r, l.u(4), FIELD_FILL);
     stroke_rect(f.painter, r, l.u(4), 1.0f, OUTLINE);
     const Point c = r.centre();
     paint_text(f.painter, c.x, c.y, ALIGN_CENTRE, bars_text(app.selected_section().bars),
-               FontStyle::MonoBold, l.t(11), BARS_TEXT);
+               FontStyle::MonoBold, l.t(11), FIELD_TEXT);
     if (widget_response(f.ui, text_id("bars"), r, f.input_allowed).hovered)
         app.hint = "How many bars the section plays in the song, 1 to 16.";
 }
@@ -301,8 +273,7 @@ void draw_move_key(App& app, ScreenFrame& f, Rect r, bool later, bool enabled) {
     const Response flags = widget_response(f.ui, text_id(id), r, enabled && f.input_allowed);
     const Response hint_flags = widget_response(f.ui, IdBuilder().text(id).text("hint").id(), r,
                                                 !enabled && f.input_allowed);
-    paint_own_key(f.painter, l, r, own_key_fill(flags, enabled));
-    const Colour content = enabled ? TEXT_BRIGHT : CONTENT_DISABLED;
+    const Colour content = paint_key_cell(f.painter, r, l.scale, flags, false, enabled);
     const std::string_view label = later ? "Later" : "Earlier";
     const float size = l.t(11.5);
     const float w = text_width(*app.fonts, label, FontStyle::Regular, size);
@@ -411,8 +382,8 @@ void paint_tile_texts(App& app, const Painter& p, Rect r, std::size_t i, bool se
                       std::optional<std::uint64_t> playing_bar) {
     const Layout& l = app.layout;
     const Section& section = app.song.sections[i];
-    const Colour secondary = selected ? SELECTED_SECONDARY : HEADING_VALUE;
-    const Colour name = selected ? SELECTED_NAME : TEXT_BRIGHT;
+    const Colour secondary = selected ? TILE_SELECTED_DETAIL : TEXT_SOFT;
+    const Colour name = selected ? WHITE : TEXT_BRIGHT;
     const std::string label = section_label(app.song, i);
     // A tile too small for its texts cuts them at its edges.
     if (p.list) p.list->PushClipRect({r.min_x, r.min_y}, {r.max_x, r.max_y}, true);
@@ -437,9 +408,9 @@ void paint_tile_texts(App& app, const Painter& p, Rect r, std::size_t i, bool se
 void draw_add_tile(App& app, ScreenFrame& f, Rect r) {
     const Layout& l = app.layout;
     const Response flags = widget_response(f.ui, text_id("sec-add"), r, f.input_allowed);
-    if (flags.hovered) fill_rect(f.painter, r, l.u(5), ADD_HOVER_FILL);
-    const Colour content = flags.hovered ? TEXT_BRIGHT : HEADING_VALUE;
-    const Colour outline = flags.hovered ? HEADING_VALUE : ADD_OUTLINE;
+    if (flags.hovered) fill_rect(f.painter, r, l.u(5), ADD_TILE_HOVERED_FILL);
+    const Colour content = flags.hovered ? TEXT_BRIGHT : TEXT_SOFT;
+    const Colour outline = flags.hovered ? TEXT_SOFT : ADD_TILE_OUTLINE;
     paint_dashes(f.painter, r.shrunk(0.5f), l.u(3), l.u(3), 1.0f, outline);
     const Point c{std::round((r.min_x + r.max_x) / 2.0f), std::round((r.min_y + r.max_y) / 2.0f)};
     const float arm = l.u(5);
@@ -473,7 +444,8 @@ void draw_section_strip(App& app, ScreenFrame& f) {
         } else {
             paint_plain_tile(f.painter, l, r, type, flags.hovered);
         }
-        if (app.cue == i) paint_dashes(f.painter, r.shrunk(0.5f), l.u(4), l.u(4), 2.0f, CUE);
+        if (app.cue == i)
+            paint_dashes(f.painter, r.shrunk(0.5f), l.u(4), l.u(4), 2.0f, AMBER_LIGHT);
         const bool playing = playhead && (*playhead)[0] == i;
         paint_tile_texts(app, f.painter, r, i, selected,
                          playing ? std::optional<std::uint64_t>((*playhead)[1]) : std::nullopt);
@@ -484,7 +456,7 @@ void draw_section_strip(App& app, ScreenFrame& f) {
                 tile_progress((*playhead)[1], (*playhead)[2], app.song.sections[i].bars);
             const float x0 = r.min_x + e;
             const Rect bar{x0, r.max_y - e - th, x0 + p * ((r.max_x - e) - x0), r.max_y - e};
-            if (paintable(bar)) fill_rect(f.painter, bar, 0.0f, PROGRESS);
+            if (paintable(bar)) fill_rect(f.painter, bar, 0.0f, TILE_PROGRESS);
         }
         if (flags.hovered) app.hint = tile_hint(section_label(app.song, i));
         if (flags.double_clicked) {

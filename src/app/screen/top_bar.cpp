@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/screen_frame.h"
 #include "ui/layout.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -26,8 +27,6 @@ const std::array<SongTool, 5> RIGHT_SONG_TOOLS = {{
 }};
 
 namespace {
-constexpr Colour NAME_BOX_FILL = rgb(0x08080b);
-constexpr Colour NAME_TEXT = rgb(0xe1ebf0);
 constexpr float BRAND_SPACING = -0.01f;
 constexpr float LABEL_SPACING = 0.08f;
 }  // namespace
@@ -87,11 +86,11 @@ void draw_title_row(App& app, ScreenFrame& f) {
         std::round(g.song_label_x + label.width - LABEL_SPACING * label_size) + layout.u(8);
     const float x1 = layout.margin + layout.controls_width;
     const Rect box{x0, g.title_top, x1, g.title_bottom};
-    fill_rect(painter, box, layout.u(4), NAME_BOX_FILL);
+    fill_rect(painter, box, layout.u(4), FIELD_FILL);
     stroke_rect(painter, box, layout.u(4), 1.0f, OUTLINE);
     const float max_width = (x1 - x0 - 2.0f * layout.u(8)) - layout.u(6) - layout.u(7);
     paint_fitted_text(painter, x0 + layout.u(8), g.centre_y, ALIGN_LEFT_CENTRE, app.song.name,
-                      FontStyle::Regular, layout.t(12), max_width, 1.0f, NAME_TEXT);
+                      FontStyle::Regular, layout.t(12), max_width, 1.0f, FIELD_TEXT);
     if (app.dirty) {
         const float r = layout.u(7) / 2.0f;
         fill_circle(painter, Point{x1 - layout.u(8) - r, g.centre_y}, r, AMBER);

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"
@@ -20,16 +20,6 @@
 namespace {
 
 constexpr float GRID_HEADING_SPACING = 0.08f;
-constexpr Colour CELL_EMPTY_BEAT = rgb(0x252529);
-constexpr Colour CELL_EMPTY = rgb(0x1b1b1e);
-constexpr Colour CELL_HOVER_STROKE = rgb(0x6a6b75);
-constexpr Colour CELL_PLAYHEAD_FILL = rgb(0x3a3b42);
-constexpr Colour CELL_PLAYHEAD_STROKE = rgb(0xb9bac4);
-constexpr Colour SILENT_MARK = rgb(0x7d7058);
-constexpr Colour LABEL_GREY = rgb(0xa7aab3);
-constexpr Colour SINGLE_SOUND_FILL = rgb(0x1f1f23);
-constexpr Colour FLASH_FILL = rgb(0x3a3120);
-constexpr Colour VOLUME_SILENT = rgb(0x77736a);
 constexpr float DEFAULT_VOLUME_VALUE = 0.8f;
 
 // Row t's bottom edge: the last row ends the grid.
@@ -60,21 +50,21 @@ CellStyle cell_style(StepValue value, bool playhead, bool silent, bool beat_star
     const bool accent = value == StepValue::Accent;
     if (accent) s.corner_mark = silent ? SILENT_MARK : AMBER_LIGHT;
     if (silent) {
-        s.fill = playhead ? CELL_PLAYHEAD_FILL : rgb(0x232226);
-        s.stroke = playhead ? CELL_PLAYHEAD_STROKE : rgb(0x34322e);
+        s.fill = playhead ? CELL_PLAYHEAD_FILL : CELL_SILENT_FILL;
+        s.stroke = playhead ? CELL_PLAYHEAD_STROKE : CELL_SILENT_STROKE;
         s.shade = IconShade::Dim68;
         s.ring = IconRing{true, SILENT_MARK, 1.9f, 0.0f};
     } else if (playhead) {
-        s.fill = rgb(0x5a4a25);
-        s.stroke = rgb(0xffe2a6);
-        s.ring = IconRing{true, rgb(0xffffff), 2.4f, glow_unit};
+        s.fill = CELL_PLAYING_FILL;
+        s.stroke = CELL_PLAYING_STROKE;
+        s.ring = IconRing{true, WHITE, 2.4f, glow_unit};
     } else if (accent) {
-        s.fill = rgb(0x3d3117);
+        s.fill = CELL_ACCENT_FILL;
         s.stroke = AMBER;
-        s.ring = IconRing{true, rgb(0xffd98f), 3.0f, 1.6f * glow_unit};
+        s.ring = IconRing{true, ACCENT_RING, 3.0f, 1.6f * glow_unit};
     } else {
-        s.fill = rgb(0x2b2516);
-        s.stroke = rgb(0x6b4d16);
+        s.fill = CELL_HIT_FILL;
+        s.stroke = CELL_HIT_STROKE;
         s.ring = IconRing{true, AMBER, 1.9f, glow_unit};
     }
     return s;
@@ -94,12 +84,13 @@ std::optional<GridCell> grid_cell_at(const Layout& layout, Point p) {
     return std::nullopt;
 }
 
-std::array<Point, 4> accent_mark(const Layout& layout, Rect cell) {
-    const float r = std::round(0.3f * layout.u(5));
+std::array<Point, 4> accent_mark(float scale, Rect cell) {
+    const auto u = [scale](float k) { return design_length(k, scale); };
+    const float r = std::round(0.3f * u(5));
     const float right = cell.max_x - 1.0f;
     const float top = cell.min_y + 1.0f;
-    return {Point{right - layout.u(12), top}, Point{right - r, top}, Point{right, top + r},
-            Point{right, top + layout.u(12)}};
+    return {Point{right - u(12), top}, Point{right - r, top}, Point{right, top + r},
+            Point{right, top + u(12)}};
 }
 
 // ---- Header row ----------------------------------------------------------------------
@@ -129,10 +120,10 @@ HeaderLabelLook step_label_look(std::size_t step, bool playhead) {
 
 CountInBoxLook count_in_box_look(std::size_t box, std::uint64_t done) {
     const std::uint64_t beat = done % 4;
-    if (box == 0 && beat == 0) return {AMBER_LIGHT, rgb(0xffffff), TEXT_ON_AMBER};
-    if (box < beat) return {rgb(0x4a3a18), rgb(0x6b4d16), AMBER_LIGHT};
+    if (box == 0 && beat == 0) return {AMBER_LIGHT, WHITE, TEXT_ON_AMBER};
+    if (box < beat) return {COUNT_IN_PASSED_FILL, CELL_HIT_STROKE, AMBER_LIGHT};
     if (box == beat) return {AMBER, AMBER, TEXT_ON_AMBER};
-    return {rgb(0x1b1b1e), rgb(0x3d3f46), TEXT_DIM};
+    return {CELL_EMPTY, DIVIDER, TEXT_DIM};
 }
 
 std::string count_in_first_label(std::uint64_t done, std::uint64_t total) {
@@ -298,7 +289,7 @@ void draw_sound_control(App& app, ScreenFrame& f, std::size_t t, bool silent) {
     if (kit.sounds.size() <= 1) {
         fill_rect(p, r, l.u(5), SINGLE_SOUND_FILL);
         paint_text(p, r.min_x + l.u(7), cy, ALIGN_LEFT_CENTRE, label, FontStyle::Regular, l.t(12),
-                   silent ? TEXT_DIM : LABEL_GREY);
+                   silent ? TEXT_DIM : TEXT_SOFT);
         if (resp.hovered) app.hint = fill_text("{} has one sound.", kit.name);
         return;
     }
@@ -329,14 +320,14 @@ void draw_mute_solo(App& app, ScreenFrame& f, std::size_t t) {
     };
     const Track& track = app.song.tracks[t];
     const Button buttons[] = {
-        {2, "M", track.mute, rgb(0xe0595d), rgb(0x6e2225), rgb(0x1a0b0c), ActionKind::ToggleMute},
-        {3, "S", track.solo, rgb(0x50d2e6), rgb(0x1d5a64), rgb(0x06181b), ActionKind::ToggleSolo},
+        {2, "M", track.mute, ALERT_RED, MUTE_ON_STROKE, MUTE_ON_TEXT, ActionKind::ToggleMute},
+        {3, "S", track.solo, SOLO_ON_FILL, SOLO_ON_STROKE, SOLO_ON_TEXT, ActionKind::ToggleSolo},
     };
     for (const Button& b : buttons) {
         const Rect r = Layout::track_control_rect(l, t, b.control);
         const Response resp =
             widget_response(f.ui, indexed_id("ms", t, b.control), r, f.input_allowed);
-        Colour text = LABEL_GREY;
+        Colour text = TEXT_SOFT;
         if (b.on) {
             paint_rounded_cell(p, r, l.scale, b.fill, b.stroke, 77.0f / 255.0f);
             text = b.text;
@@ -437,10 +428,10 @@ void draw_cells(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::size_t t,
         stroke_rect(p, cell, radius, 1.0f, style.stroke);
         if (style.highlight) {
             line(p, {cell.min_x + radius, cell.min_y + 1.5f},
-                 {cell.max_x - radius, cell.min_y + 1.5f}, 1.0f, white_alpha(10));
+                 {cell.max_x - radius, cell.min_y + 1.5f}, 1.0f, CELL_HIGHLIGHT);
         }
         if (style.corner_mark) {
-            const std::array<Point, 4> mark = accent_mark(l, cell);
+            const std::array<Point, 4> mark = accent_mark(l.scale, cell);
             fill_convex(p, mark, *style.corner_mark);
         }
         // Only a ring's glow reaches past the picture's box, which fits the cell.

@@ -53,7 +53,7 @@ struct GridCell {
 std::optional<GridCell> grid_cell_at(const Layout& layout, Point p);
 
 // The accent's corner mark in a cell: a closed shape along the top right corner.
-std::array<Point, 4> accent_mark(const Layout& layout, Rect cell);
+std::array<Point, 4> accent_mark(float scale, Rect cell);
 
 // ---- Header row ------------------------------------------------------------------------
 

@@ -6,19 +6,15 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/dialogs/text_field.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
 namespace {
-constexpr Colour FIELD_FILL = rgb(0x08080b);
-constexpr Colour FIELD_TEXT = rgb(0xe1ebf0);
-constexpr Colour METER_TRACK = rgb(0x121214);
-constexpr Colour METER_RED = rgb(0xe0595d);
 constexpr float GROUP_LABEL_SPACING = 0.08f;
 constexpr float METER_RED_FROM = 0.88f;  // of the inner width
 
@@ -279,11 +275,12 @@ void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const TextLineLook look{FontStyle::MonoBold, layout.t(17), FIELD_TEXT, true};
     const Rect inner{field.min_x + 2.0f, field.min_y + 1.0f, field.max_x - 2.0f,
                      field.max_y - 1.0f};
-    const TextLineInput input =
-        edit_text_line(app, f.ui, f.ctx, f.painter, tempo_field_id(), field, inner, text,
-                       TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
+    app.text_input_ids.push_back(static_cast<std::uint32_t>(tempo_field_id()));
+    const TextLineInput input = edit_text_line(
+        app.text_edit, f.ui, text_keys_from_frame(f.ctx), f.painter, tempo_field_id(), field, inner,
+        text, TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
     if (inner.width() > 0.0f && inner.height() > 0.0f)
-        paint_text_line(app, f.painter, inner, text, look, input.focused);
+        paint_text_line(app.text_edit, f.painter, inner, text, look, input.focused);
 
     app.hint = "Type a tempo from 40 to 240, then press Enter.";
     const auto [enter, escape] = ctx_enter_escape(f.ctx);
@@ -364,11 +361,11 @@ void draw_meter(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const Layout& layout = app.layout;
     for (std::size_t ch = 0; ch < 2; ++ch) {
         const Rect bar = g.meter_bars[ch];
-        fill_rect(f.painter, bar, layout.u(2), METER_TRACK);
+        fill_rect(f.painter, bar, layout.u(2), GAUGE_FILL);
         stroke_rect(f.painter, bar, layout.u(2), 1.0f, OUTLINE);
         const MeterFill fill = meter_fill(bar, app.meter[ch]);
         if (fill.amber) fill_rect(f.painter, *fill.amber, 0.0f, AMBER);
-        if (fill.red) fill_rect(f.painter, *fill.red, 0.0f, METER_RED);
+        if (fill.red) fill_rect(f.painter, *fill.red, 0.0f, ALERT_RED);
     }
     if (widget_response(f.ui, text_id("meter"), g.meter, f.input_allowed).hovered) {
         app.hint = "Output level, left and right. The red end shows a level that is too high.";
@@ -398,5 +395,10 @@ void draw_transport(App& app, ScreenFrame& f) {
     draw_master(app, f, g);
     draw_meter(app, f, g);
 
-    app.test_rects = {g.play, g.mode_section, g.count[0], g.tempo_field, g.tempo_up};
+    static_assert(std::tuple_size_v<decltype(app.test_rects)> == TEST_RECT_COUNT);
+    app.test_rects[TEST_RECT_PLAY] = g.play;
+    app.test_rects[TEST_RECT_LOOP_SECTION] = g.mode_section;
+    app.test_rects[TEST_RECT_COUNT_OFF] = g.count[0];
+    app.test_rects[TEST_RECT_TEMPO] = g.tempo_field;
+    app.test_rects[TEST_RECT_TEMPO_UP] = g.tempo_up;
 }

@@ -20,6 +20,17 @@ struct ScreenFrame;
 
 // ---- Geometry ------------------------------------------------------------------------
 
+// The keys the self-test finds in `App.test_rects`, written there every frame by
+// draw_transport.
+enum TestRect : std::size_t {
+    TEST_RECT_PLAY = 0,
+    TEST_RECT_LOOP_SECTION,
+    TEST_RECT_COUNT_OFF,
+    TEST_RECT_TEMPO,
+    TEST_RECT_TEMPO_UP,
+    TEST_RECT_COUNT,
+};
+
 struct TransportGeometry {
     float label_y = 0.0f;  // vertical centre of the group labels
     float key_top = 0.0f;  // the key row
