@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr std::uint64_t U8_MAX = 255;
-constexpr std::uint64_t U16_MAX = 65535;
-constexpr std::uint64_t U32_MAX = 4294967295u;
+constexpr std::uint64_t MAX_U8 = 255;
+constexpr std::uint64_t MAX_U16 = 65535;
+constexpr std::uint64_t MAX_U32 = 4294967295u;
 
 // A key seen once, by its place in a record's key list; a second time gives up.
 bool first_time(std::uint32_t& seen, std::size_t key) {
@@ -70,13 +70,13 @@ class Reader {
                 case 0:
                     return string(format);
                 case 1:
-                    return number(U32_MAX, version);
+                    return number(MAX_U32, version);
                 case 2:
                     return string(name);
                 case 3:
-                    return number(U16_MAX, tempo);
+                    return number(MAX_U16, tempo);
                 case 4:
-                    return number(U8_MAX, swing);
+                    return number(MAX_U8, swing);
                 case 5:
                     if (null()) return true;
                     has_kit = true;
@@ -242,7 +242,7 @@ class Reader {
                     case 0:
                         return string(sound);
                     case 1:
-                        return number(U8_MAX, volume);
+                        return number(MAX_U8, volume);
                     case 2:
                         return boolean(mute);
                     default:
@@ -269,7 +269,7 @@ class Reader {
                 case 1:
                     return string(name);
                 case 2:
-                    return number(U8_MAX, bars);
+                    return number(MAX_U8, bars);
                 default:
                     std::uint32_t ids = 0;
                     return object([&](std::string_view id) {
