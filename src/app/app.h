@@ -105,6 +105,13 @@ struct App : WindowApp {
     std::shared_ptr<const SampleBank> bank;
     std::optional<std::string> kit_error;
     KitThreadStarter kit_thread_starter = start_kit_thread;  // tests: one that fails
+    // The conversion that the output opened at start-up asks for, held until the first
+    // frame is on screen, so that its threads do not compete with that frame.
+    struct HeldKitStart {
+        KitSender sender;
+        std::uint32_t device_rate = 0;
+    };
+    std::optional<HeldKitStart> held_kit_start;
     EngineSendCache send_cache;
     // Stream errors of outputs that were released because their stream failed (the device
     // went away), so that a count of the run's stream errors still sees them.
@@ -200,7 +207,8 @@ struct App : WindowApp {
 
     // ---- Engine link
     AudioBackend& audio() const;
-    void open_audio();
+    // `hold_kit_start`: a conversion it needs waits in `held_kit_start` (start-up).
+    void open_audio(bool hold_kit_start = false);
     void retry_audio();
     void sync_engine();
     void send_command(EngineCommand command);
@@ -223,6 +231,8 @@ struct App : WindowApp {
     std::uint32_t stream_errors() const;
     void take_kit_message();
     void start_kit_conversion(KitSender sender, std::uint32_t device_rate);
+    // Starts the held conversion, if any.
+    void release_kit_start();
 
     // ---- Song commands
     void save(FollowUp f);
