@@ -173,7 +173,10 @@ struct App : WindowApp {
 
     // ---- Frame update (WindowApp)
     void update(FrameContext& ctx) override;
-    bool prepare_fonts() override;
+    // The first call installs the theme and the fonts, with only what the first frame
+    // draws baked: the main screen's text sizes and the grid's pictures for the frame's
+    // window size (every size when a dialog or a menu opens in it).
+    bool prepare_fonts(const FrameFacts& facts) override;
     void raw_input(std::vector<InputEvent>& events) override;
     std::array<float, 4> clear_color() const override;
     void read_engine_status(float dt);

@@ -374,7 +374,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
                  options.background[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(w.window);
-    std::optional<float> chosen_ppp;
+    std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
     // Dropped first: the app may hold renderer objects.
     std::unique_ptr<WindowApp> app = create_app(
         {facts.inner_size, facts.native_ratio, facts.display_scale, driver.repaint_signal()});
