@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -140,6 +141,9 @@ struct App : WindowApp {
     // ---- Fonts of the window (baked into the toolkit's atlas between frames) and the
     // widgets' memory of the pointer press they hold
     std::unique_ptr<Fonts> fonts = std::make_unique<Fonts>();
+    // The system's faces, when the program started finding and reading them before the
+    // window (they are installed before the first frame; without them, found then).
+    std::future<FontDefinitions> system_faces;
     bool fonts_installed = false;
     WidgetMemory widget_memory;
 

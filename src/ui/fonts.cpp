@@ -555,7 +555,11 @@ bool Fonts::build(bool builtin_only) {
     return built;
 }
 
-void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale, StandardSizes sizes) {
+FontDefinitions system_font_definitions() {
     const std::vector<FontSource> sources = system_font_sources();
-    fonts.install(build_font_definitions(sources, read_font_file), atlas, scale, sizes);
+    return build_font_definitions(sources, read_font_file);
+}
+
+void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale, StandardSizes sizes) {
+    fonts.install(system_font_definitions(), atlas, scale, sizes);
 }

@@ -223,6 +223,10 @@ std::span<const StandardTextSize> standard_text_sizes();
 // least size when it may shrink.
 std::vector<float> baked_sizes(const StandardTextSize& text, float scale);
 
+// The system's faces (font files found and read), ready to install. Touches no toolkit
+// state, so it may run on another thread while the window starts.
+FontDefinitions system_font_definitions();
+
 // install_fonts: the system's faces into the atlas, baked for `scale`.
 void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale,
                    StandardSizes sizes = StandardSizes::All);

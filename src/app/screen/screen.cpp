@@ -122,8 +122,13 @@ bool App::prepare_fonts(const FrameFacts& facts) {
             Layout::compute(facts.inner_size.width, facts.inner_size.height, song.sections.size());
         fonts->icons().expect(track_grid_icon_looks(first, facts.pixels_per_point));
         const bool main_screen_only = dialogs.empty() && !menu.kind.has_value();
-        install_fonts(*fonts, atlas, first.scale,
-                      main_screen_only ? StandardSizes::MainScreen : StandardSizes::All);
+        const StandardSizes sizes =
+            main_screen_only ? StandardSizes::MainScreen : StandardSizes::All;
+        if (system_faces.valid()) {
+            fonts->install(system_faces.get(), atlas, first.scale, sizes);
+        } else {
+            install_fonts(*fonts, atlas, first.scale, sizes);
+        }
         fonts_installed = true;
         return true;
     }
