@@ -15,8 +15,8 @@
 #include "platform/platform.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
-#include "window/icon.h"
 #include "unattended/modes.h"
+#include "window/icon.h"
 #include "window/runner.h"
 
 int main(int argc, char** argv) {
@@ -52,10 +52,9 @@ int main(int argc, char** argv) {
     // mode they ask for.
     auto creator = [options = std::move(options), faces](
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
-        UnattendedModes modes = make_unattended_modes(options);
-        std::unique_ptr<App> app =
-            App::create(context, std::move(options), nullptr, std::move(modes));
-        app->system_faces = std::move(*faces);
+        AppServices services = make_unattended_modes(options);
+        std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
+        app->system_faces = faces;
         return app;
     };
     if (auto error = run_window(window, creator)) {
