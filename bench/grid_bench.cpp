@@ -52,6 +52,27 @@ void BM_GridFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GridFrame)->Args({1366, 768})->Args({2560, 1440})->Unit(benchmark::kMicrosecond);
 
+// The program's own part of the first frame after start-up: the theme, the system's faces
+// and what the first frame draws baked into the atlas (App::prepare_fonts), then the Demo
+// song's main screen drawn by a headless toolkit frame. The window's own start (SDL, the
+// OpenGL driver) and the renderer are not part of it: the picture log's "first frame on
+// screen" line gives the whole figure from the process's start.
+void BM_FirstFrame(benchmark::State& state) {
+    const WindowSize size{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    for (auto _ : state) {
+        FrameDriver driver;
+        App app;
+        app.song = demo_song();
+        FrameFacts facts;
+        facts.inner_size = size;
+        driver.run_frame(app, {}, facts);
+        const ImDrawData* data = driver.draw_data();
+        state.counters["vertices"] = data ? data->TotalVtxCount : 0;
+        state.counters["fonts"] = static_cast<double>(app.fonts->baked_count());
+    }
+}
+BENCHMARK(BM_FirstFrame)->Args({1366, 768})->Args({1024, 640})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

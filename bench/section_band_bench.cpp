@@ -17,7 +17,7 @@ struct BandOnly final : WindowApp {
     App app;
     int vertices = 0;
 
-    bool prepare_fonts() override { return app.fonts->update_atlas(); }
+    bool prepare_fonts(const FrameFacts&) override { return app.fonts->update_atlas(); }
     void update(FrameContext& ctx) override {
         ctx_begin_drawing(ctx);
         const ImGuiViewport* viewport = ImGui::GetMainViewport();

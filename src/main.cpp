@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "app/app.h"
 #include "app/cmdline.h"
 #include "platform/platform.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
 #include "unattended/modes.h"
 #include "window/icon.h"
@@ -37,12 +39,23 @@ int main(int argc, char** argv) {
     window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
                          blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
+    // The system's faces are found and read while SDL and the OpenGL driver start.
+    // (Held by a shared handle: the app creator must be copyable.)
+    auto faces = std::make_shared<std::future<FontDefinitions>>();
+    try {
+        *faces = std::async(std::launch::async, system_font_definitions);
+    } catch (const std::system_error&) {
+        // No thread: the app finds them itself before its first frame.
+    }
+
     // The app creator owns the options until the app takes them, with the unattended
     // mode they ask for.
-    auto creator = [options = std::move(options)](
+    auto creator = [options = std::move(options), faces](
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
         AppServices services = make_unattended_modes(options);
-        return App::create(context, std::move(options), std::move(services));
+        std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
+        app->system_faces = faces;
+        return app;
     };
     if (auto error = run_window(window, creator)) {
         std::fprintf(stderr, "Error: %s\n", error->c_str());

@@ -475,3 +475,41 @@ TEST(LostOutput, PlaybackStopsTheUserIsToldAndTryAgainRecovers) {
     EXPECT_TRUE(app.playing);
     EXPECT_EQ(app.stream_errors(), 1u);
 }
+
+namespace {
+std::vector<std::uint32_t> g_started_rates;  // the conversions the counting starter started
+
+std::optional<std::string> counting_kit_starter(KitSender, std::shared_ptr<KitProgress>,
+                                                std::uint32_t rate) {
+    g_started_rates.push_back(rate);
+    return std::nullopt;  // the sender is dropped: no message will come
+}
+}  // namespace
+
+TEST(KitStart, TheStartUpConversionWaitsUntilTheFirstFrameIsOnScreen) {
+    g_started_rates.clear();
+    AppHarness h;
+    h.app->kit_thread_starter = counting_kit_starter;
+    ASSERT_TRUE(h.app->output.has_value());
+    EXPECT_TRUE(h.app->kit_channel.has_value());  // the footer counts from the first frame
+    ASSERT_TRUE(h.app->held_kit_start.has_value());
+    h.frame();  // drawn and then swapped by the window
+    EXPECT_TRUE(g_started_rates.empty());
+    h.frame();
+    EXPECT_EQ(g_started_rates, std::vector<std::uint32_t>{48000});
+    EXPECT_FALSE(h.app->held_kit_start.has_value());
+    h.frames(3);
+    EXPECT_EQ(g_started_rates.size(), 1u);
+}
+
+TEST(KitStart, AnOutputOpenedAgainBeforeTheFirstFrameStartsItsOwnConversionOnly) {
+    g_started_rates.clear();
+    AppHarness h;
+    h.app->kit_thread_starter = counting_kit_starter;
+    h.app->settings.device = "Headphones";
+    h.app->open_audio();  // a new channel: the held start of the old one goes
+    EXPECT_EQ(g_started_rates.size(), 1u);
+    EXPECT_FALSE(h.app->held_kit_start.has_value());
+    h.frames(3);
+    EXPECT_EQ(g_started_rates.size(), 1u);
+}

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/dialogs/menus.h"
+#include "app/screen/track_grid.h"
 #include "app_harness.h"
+#include "ui/icon_sheet.h"
 #include "base/text_case.h"
 #include "test_folders.h"
 #include "unattended/modes.h"
@@ -662,4 +665,56 @@ TEST(StartUp, FirstFrameSetsTheTitle) {
     ctx.repaint = std::make_shared<RepaintSignal>();
     app->update(ctx);
     EXPECT_EQ(ctx.requests.title, "Demo song - Pulsewick");
+}
+
+namespace {
+// A harness whose App installs the system's faces itself before its first frame, as the
+// window does.
+void install_at_first_frame(AppHarness& h) {
+    h.app->fonts = std::make_unique<Fonts>();
+    h.app->fonts_installed = false;
+}
+
+std::size_t all_standard_sizes(float scale) {
+    std::set<std::pair<FontFamily, float>> sizes;
+    for (const StandardTextSize& text : standard_text_sizes())
+        for (float size : baked_sizes(text, scale)) sizes.insert({font_family(text.style), size});
+    return sizes.size();
+}
+}  // namespace
+
+TEST(FirstFrame, FindsEveryTextSizeAndPictureItDrawsBakedAndTheRestFollowsAfterIt) {
+    for (const WindowSize size : {WindowSize{1366.0f, 768.0f}, WindowSize{1024.0f, 640.0f}}) {
+        SCOPED_TRACE(size.width);
+        HarnessOptions options;
+        options.size = size;
+        AppHarness h(options);
+        install_at_first_frame(h);
+        h.frame();
+        Fonts& fonts = *h.app->fonts;
+        EXPECT_FALSE(fonts.frame_asked_for_more());
+        EXPECT_FALSE(fonts.icons().frame_asked_for_more());
+        EXPECT_EQ(fonts.icons().placed_count(),
+                  track_grid_icon_looks(h.app->layout, 1.0f).size());  // 8 looks a track
+        const std::size_t all = all_standard_sizes(h.app->layout.scale);
+        EXPECT_LT(fonts.baked_count(), all);  // the dialogs' sizes wait
+        EXPECT_TRUE(fonts.rebuild_pending());
+        h.frame();  // the rest is baked before the second frame
+        EXPECT_EQ(fonts.baked_count(), all);
+        EXPECT_FALSE(fonts.frame_asked_for_more());
+        h.frame();
+        EXPECT_FALSE(fonts.rebuild_pending());
+    }
+}
+
+TEST(FirstFrame, WithTheWelcomeDialogEverySizeIsBakedBeforeIt) {
+    HarnessOptions options;
+    options.first_start = true;
+    AppHarness h(options);
+    install_at_first_frame(h);
+    ASSERT_FALSE(h.app->dialogs.empty());
+    h.frame();
+    EXPECT_FALSE(h.app->fonts->frame_asked_for_more());
+    EXPECT_FALSE(h.app->fonts->icons().frame_asked_for_more());
+    EXPECT_EQ(h.app->fonts->baked_count(), all_standard_sizes(h.app->layout.scale));
 }

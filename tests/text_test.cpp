@@ -137,13 +137,13 @@ TEST(FontSources, UnreadableFilesAreSkipped) {
 }
 
 TEST(StandardSizes, FittedTextsBakeEveryStep) {
-    const StandardTextSize tile{FontStyle::Semibold, 12, 0.75f};
+    const StandardTextSize tile{FontStyle::Semibold, 12, 0.75f, true};
     const std::vector<float> sizes = baked_sizes(tile, 1.0f);
     ASSERT_EQ(sizes.size(), 13u);
     EXPECT_EQ(sizes.front(), 12.0f);
     EXPECT_EQ(sizes[1], 11.75f);
     EXPECT_EQ(sizes.back(), 9.0f);
-    EXPECT_EQ(baked_sizes({FontStyle::Regular, 12, 1.0f}, 1.5f), std::vector<float>{18.0f});
+    EXPECT_EQ(baked_sizes({FontStyle::Regular, 12, 1.0f, true}, 1.5f), std::vector<float>{18.0f});
 }
 
 TEST_F(HeadlessFrame, SystemFacesLoadThroughTheSystem) {

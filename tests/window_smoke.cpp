@@ -55,7 +55,7 @@ struct MeshApp : WindowApp {
     ImFont* big_font = nullptr;
 
     // Before the second frame the atlas gets a large font: the renderer must upload it.
-    bool prepare_fonts() override {
+    bool prepare_fonts(const FrameFacts&) override {
         if (frames != 1) return false;
         ImFontConfig config;
         config.SizePixels = 64.0f;

@@ -41,7 +41,8 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());
 
-    app->open_audio();
+    // The kit's conversion starts once the first frame is on screen (App::update).
+    app->open_audio(true);
 
     if (app->unattended()) {
         app->dialogs.clear();  // a No audio output dialog never shows in unattended runs

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "window/input.h"
 
 struct CreationContext;
+struct FontDefinitions;
 struct Fonts;
 struct Options;
 
@@ -95,6 +97,13 @@ struct App : WindowApp {
     std::shared_ptr<const SampleBank> bank;
     std::optional<std::string> kit_error;
     KitThreadStarter kit_thread_starter = start_kit_thread;  // tests: one that fails
+    // The conversion that the output opened at start-up asks for, held until the first
+    // frame is on screen, so that its threads do not compete with that frame.
+    struct HeldKitStart {
+        KitSender sender;
+        std::uint32_t device_rate = 0;
+    };
+    std::optional<HeldKitStart> held_kit_start;
     EngineSendCache send_cache;
     // Stream errors of outputs that were released because their stream failed (the device
     // went away), so that a count of the run's stream errors still sees them.
@@ -123,6 +132,9 @@ struct App : WindowApp {
     // ---- Fonts of the window (baked into the toolkit's atlas between frames) and the
     // widgets' memory of the pointer press they hold
     std::unique_ptr<Fonts> fonts;  // made by the App's constructor
+    // The system's faces, when the program started finding and reading them before the
+    // window (they are installed before the first frame; without them, found then).
+    std::shared_ptr<std::future<FontDefinitions>> system_faces;
     bool fonts_installed = false;
     WidgetMemory widget_memory;
 
@@ -155,7 +167,10 @@ struct App : WindowApp {
 
     // ---- Frame update (WindowApp)
     void update(FrameContext& ctx) override;
-    bool prepare_fonts() override;
+    // The first call installs the theme and the fonts, with only what the first frame
+    // draws baked: the main screen's text sizes and the grid's pictures for the frame's
+    // window size (every size when a dialog or a menu opens in it).
+    bool prepare_fonts(const FrameFacts& facts) override;
     void raw_input(std::vector<InputEvent>& events) override;
     std::array<float, 4> clear_color() const override;
     void read_engine_status(float dt);
@@ -189,7 +204,8 @@ struct App : WindowApp {
 
     // ---- Engine link
     AudioBackend& audio() const;
-    void open_audio();
+    // `hold_kit_start`: a conversion it needs waits in `held_kit_start` (start-up).
+    void open_audio(bool hold_kit_start = false);
     void retry_audio();
     void sync_engine();
     void send_command(EngineCommand command);
@@ -212,6 +228,8 @@ struct App : WindowApp {
     std::uint32_t stream_errors() const;
     void take_kit_message();
     void start_kit_conversion(KitSender sender, std::uint32_t device_rate);
+    // Starts the held conversion, if any.
+    void release_kit_start();
 
     // ---- Song commands
     void save(FollowUp f);

@@ -168,6 +168,8 @@ void App::update(FrameContext& ctx) {
     // takes the new value from the next frame on.
     if (std::abs(ctx_pixels_per_point(ctx) - 1.0f) > 0.001f) ctx_set_pixels_per_point(ctx, 1.0f);
     frame_count += 1;
+    // The window swaps each frame after drawing it: from the second on, the first is shown.
+    if (frame_count >= 2) release_kit_start();
     const auto [time, dt] = ctx_frame_time(ctx);
     now = time;
     if (status && now > status_until) status.reset();

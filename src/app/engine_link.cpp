@@ -45,7 +45,7 @@ void App::push_no_audio_dialog() {
     dialogs.push_back(std::move(d));
 }
 
-void App::open_audio() {
+void App::open_audio(bool hold_kit_start) {
     playing = false;
     cue.reset();
     output.reset();
@@ -63,7 +63,12 @@ void App::open_audio() {
         auto [sender, receiver] = make_one_shot_channel<KitLoadResult>();
         kit_channel = std::move(receiver);
         kit_error.reset();
-        start_kit_conversion(std::move(sender), o.sample_rate);
+        held_kit_start.reset();  // it was for the channel just replaced
+        if (hold_kit_start) {
+            held_kit_start = HeldKitStart{std::move(sender), o.sample_rate};
+        } else {
+            start_kit_conversion(std::move(sender), o.sample_rate);
+        }
     }
     output = std::move(o);
 }
@@ -75,6 +80,13 @@ void App::start_kit_conversion(KitSender sender, std::uint32_t device_rate) {
         kit_channel.reset();
         kit_error = std::move(*failed);
     }
+}
+
+void App::release_kit_start() {
+    if (!held_kit_start) return;
+    HeldKitStart held = std::move(*held_kit_start);
+    held_kit_start.reset();
+    start_kit_conversion(std::move(held.sender), held.device_rate);
 }
 
 void App::drop_failed_output() {

@@ -72,53 +72,30 @@ bool format_supported(const WavFormat& f) {
     return f.tag == FORMAT_FLOAT && f.bits == 32;
 }
 
-template <class Read>
-void decode_frames(const std::uint8_t* data, std::size_t frames, std::size_t frame_size,
-                   std::size_t sample_size, bool stereo, Read read, float* out) {
-    const std::size_t right_offset = stereo ? sample_size : 0;
-    for (std::size_t i = 0; i < frames; ++i, data += frame_size) {
-        out[2 * i] = read(data);
-        out[2 * i + 1] = read(data + right_offset);
-    }
-}
+// Where a WAV file's audio lies and how it is stored; the chunk walk's result.
+struct WavAudio {
+    WavFormat format;
+    const std::uint8_t* data = nullptr;
+    std::size_t frames = 0;
+    std::size_t frame_size = 0;
+    std::size_t sample_size = 0;
+};
 
-// Frames before the first one louder than 2 % of the peak are cut, all but `keep` of them.
-void trim_leading_silence(std::vector<float>& frames, std::size_t keep) {
-    float peak = 0.0f;
-    for (float v : frames) peak = std::max(peak, std::fabs(v));
-    if (!(peak > 0.0f)) return;
-    const float threshold = 0.02f * peak;
-    std::size_t onset = 0;
-    while (std::max(std::fabs(frames[2 * onset]), std::fabs(frames[2 * onset + 1])) <= threshold) {
-        ++onset;  // stops at the latest at the peak's frame
-    }
-    std::size_t cut = onset > keep ? onset - keep : 0;
-    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(2 * cut));
-}
-
-void fade_in(std::vector<float>& frames, std::size_t keep) {
-    const std::size_t n = std::min(frames.size() / 2, keep);
-    for (std::size_t i = 0; i < n; ++i) {
-        const float gain = static_cast<float>(i) / static_cast<float>(n);
-        frames[2 * i] *= gain;
-        frames[2 * i + 1] *= gain;
-    }
-}
-
-// decode_wav into `wav`, reusing its memory: the loader decodes every sample into one buffer.
-std::optional<std::string> decode_wav_into(std::span<const std::uint8_t> file, DecodedWav& wav) {
+// The header check and the chunk walk: where the audio is, or the error message.
+Result<WavAudio> find_audio(std::span<const std::uint8_t> file) {
     const std::uint64_t file_size = file.size();
     if (file_size < 12 || !id_is(file, 0, "RIFF") || !id_is(file, 8, "WAVE")) {
-        return std::string(NOT_WAV);
+        return Result<WavAudio>::failure(std::string(NOT_WAV));
     }
-    if (file_size < 20) return std::string(NO_AUDIO);
+    if (file_size < 20) return Result<WavAudio>::failure(std::string(NO_AUDIO));
 
     // Positions are 64-bit so that a chunk size near 2^32 cannot wrap around.
     std::optional<WavFormat> format;
     std::uint64_t data_start = 0;
     std::uint64_t data_end = 0;
     for (std::uint64_t pos = 12;;) {
-        if (pos > file_size || file_size - pos < 8) return std::string(NO_AUDIO);
+        if (pos > file_size || file_size - pos < 8)
+            return Result<WavAudio>::failure(std::string(NO_AUDIO));
         const std::uint64_t size = u32_le(file.data() + pos + 4);
         const std::uint64_t body = pos + 8;
         const std::uint64_t available = file_size - body;
@@ -128,7 +105,8 @@ std::optional<std::string> decode_wav_into(std::span<const std::uint8_t> file, D
             break;
         }
         if (id_is(file, pos, "fmt ") && size >= 16) {
-            if (available < size) return std::string(NO_FORMAT);  // cut by the end of the file
+            if (available < size)  // cut by the end of the file
+                return Result<WavAudio>::failure(std::string(NO_FORMAT));
             const std::uint8_t* b = file.data() + body;
             WavFormat f;
             f.tag = u16_le(b);
@@ -141,41 +119,79 @@ std::optional<std::string> decode_wav_into(std::span<const std::uint8_t> file, D
         pos = body + size + (size & 1);
     }
 
-    if (!format) return std::string(NO_FORMAT);
+    if (!format) return Result<WavAudio>::failure(std::string(NO_FORMAT));
     const WavFormat f = *format;
     if (!format_supported(f)) {
-        return "WAV format " + std::to_string(f.tag) + " with " + std::to_string(f.bits) +
-               " bits is not supported";
+        return Result<WavAudio>::failure("WAV format " + std::to_string(f.tag) + " with " +
+                                         std::to_string(f.bits) + " bits is not supported");
     }
-    if (f.sample_rate == 0) return std::string(NO_RATE);
+    if (f.sample_rate == 0) return Result<WavAudio>::failure(std::string(NO_RATE));
 
-    const std::size_t sample_size = f.bits / 8u;
-    const std::size_t frame_size = sample_size * f.channels;
-    const auto frames = static_cast<std::size_t>((data_end - data_start) / frame_size);
-    wav.sample_rate = f.sample_rate;
-    wav.frames.resize(2 * frames);
-    const std::uint8_t* data = file.data() + data_start;
-    const bool stereo = f.channels >= 2;
-    float* out = wav.frames.data();
-    // Lambdas rather than function pointers, so that each reader is inlined into its loop.
-    auto decode = [&](auto read) {
-        decode_frames(data, frames, frame_size, sample_size, stereo, read, out);
-    };
+    WavAudio audio;
+    audio.format = f;
+    audio.sample_size = f.bits / 8u;
+    audio.frame_size = audio.sample_size * f.channels;
+    audio.frames = static_cast<std::size_t>((data_end - data_start) / audio.frame_size);
+    audio.data = file.data() + data_start;
+    return audio;
+}
+
+// Calls `body` with the reader of the audio's sample format, inlined into its loops.
+template <class Body>
+void with_reader(const WavFormat& f, Body&& body) {
     if (f.tag == FORMAT_PCM && f.bits == 16) {
-        decode([](const std::uint8_t* p) { return pcm16(p); });
+        body([](const std::uint8_t* p) { return pcm16(p); });
     } else if (f.tag == FORMAT_PCM && f.bits == 24) {
-        decode([](const std::uint8_t* p) { return pcm24(p); });
+        body([](const std::uint8_t* p) { return pcm24(p); });
     } else if (f.tag == FORMAT_PCM) {
-        decode([](const std::uint8_t* p) { return pcm32(p); });
+        body([](const std::uint8_t* p) { return pcm32(p); });
     } else {
-        decode([](const std::uint8_t* p) { return float32(p); });
+        body([](const std::uint8_t* p) { return float32(p); });
     }
+}
 
+// Decodes the audio into `out` (interleaved stereo), without the leading silence and with
+// its start faded in. The silence is found on the stored values first, so that only the
+// frames kept are written, each once: a buffer the caller reuses, or a sample's own
+// vector of the exact size.
+void decode_trimmed(const WavAudio& audio, std::vector<float>& out) {
     // 1.5 ms of lead-in, computed in f32 and truncated: 72 frames at 48000 Hz.
-    const auto keep = static_cast<std::size_t>(static_cast<float>(f.sample_rate) * 0.0015f);
-    trim_leading_silence(wav.frames, keep);
-    fade_in(wav.frames, keep);
-    return std::nullopt;
+    const auto keep =
+        static_cast<std::size_t>(static_cast<float>(audio.format.sample_rate) * 0.0015f);
+    const std::size_t right_offset = audio.format.channels >= 2 ? audio.sample_size : 0;
+    with_reader(audio.format, [&](auto read) {
+        const std::uint8_t* data = audio.data;
+        const std::size_t step = audio.frame_size;
+        auto loudness = [&](std::size_t i) {
+            const std::uint8_t* frame = data + i * step;
+            return std::max(std::fabs(read(frame)), std::fabs(read(frame + right_offset)));
+        };
+        // Frames before the first one louder than 2 % of the peak are cut, all but `keep`
+        // of them; a sample that is all zeros is not cut.
+        float peak = 0.0f;
+        for (std::size_t i = 0; i < audio.frames; ++i) peak = std::max(peak, loudness(i));
+        std::size_t cut = 0;
+        if (peak > 0.0f) {
+            const float threshold = 0.02f * peak;
+            std::size_t onset = 0;
+            while (loudness(onset) <= threshold) ++onset;  // stops at the peak's frame at the latest
+            cut = onset > keep ? onset - keep : 0;
+        }
+        const std::size_t frames = audio.frames - cut;
+        out.resize(2 * frames);
+        float* o = out.data();
+        const std::uint8_t* frame = data + cut * step;
+        for (std::size_t i = 0; i < frames; ++i, frame += step) {
+            o[2 * i] = read(frame);
+            o[2 * i + 1] = read(frame + right_offset);
+        }
+    });
+    const std::size_t n = std::min(out.size() / 2, keep);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float gain = static_cast<float>(i) / static_cast<float>(n);
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
+    }
 }
 
 }  // namespace
@@ -201,9 +217,11 @@ float read_wav_sample(std::uint16_t format_tag, std::uint16_t bits,
 }
 
 Result<DecodedWav> decode_wav(std::span<const std::uint8_t> file) {
+    Result<WavAudio> audio = find_audio(file);
+    if (!audio.ok()) return Result<DecodedWav>::failure(audio.error());
     DecodedWav wav;
-    if (auto error = decode_wav_into(file, wav))
-        return Result<DecodedWav>::failure(std::move(*error));
+    wav.sample_rate = audio.value().format.sample_rate;
+    decode_trimmed(audio.value(), wav.frames);
     return wav;
 }
 
@@ -235,23 +253,26 @@ class ParallelConversion {
 
     // The body of every thread, the loading thread's own included.
     void work() noexcept {
-        DecodedWav wav;  // one buffer per thread: fresh memory is costly to touch
+        std::vector<float> buffer;  // one per thread, reused: fresh memory is costly to touch
         std::optional<Resampler> resampler;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
             if (i >= samples_.size() || i > first_failure_.load()) return;
             try {
-                if (auto error = decode_wav_into(samples_[i].wav, wav)) {
-                    fail(i, std::string(samples_[i].name) + ": " + *error, nullptr);
+                Result<WavAudio> audio = find_audio(samples_[i].wav);
+                if (!audio.ok()) {
+                    fail(i, std::string(samples_[i].name) + ": " + audio.error(), nullptr);
                     continue;
                 }
-                if (wav.sample_rate == device_rate_ || wav.frames.empty()) {
-                    out_[i].assign(wav.frames.begin(), wav.frames.end());
+                const std::uint32_t rate = audio.value().format.sample_rate;
+                if (rate == device_rate_ || audio.value().frames == 0) {
+                    decode_trimmed(audio.value(), out_[i]);  // straight into the bank
                 } else {
-                    if (!resampler || resampler->rate_in() != wav.sample_rate) {
-                        resampler.emplace(wav.sample_rate, device_rate_);
+                    decode_trimmed(audio.value(), buffer);
+                    if (!resampler || resampler->rate_in() != rate) {
+                        resampler.emplace(rate, device_rate_);
                     }
-                    out_[i] = resampler->convert(wav.frames);
+                    out_[i] = resampler->convert(buffer);
                 }
             } catch (...) {
                 fail(i, {}, std::current_exception());

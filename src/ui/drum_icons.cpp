@@ -451,8 +451,7 @@ namespace {
 std::optional<IconLook> sheet_look(const Painter& painter, float size, std::uint64_t track,
                                    const Palette& palette, const IconRing& ring) {
     if (!painter.fonts || !(size > 0.0f) || !std::isfinite(size)) return std::nullopt;
-    const float ps = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
-    return IconLook{track, size, palette, ring, ps > 0.0f && std::isfinite(ps) ? ps : 1.0f};
+    return IconLook{track, size, palette, ring, drum_icon_pixel_scale()};
 }
 
 // One quad of the sheet, on whole pixels so that every texel lands on one pixel.
@@ -468,6 +467,11 @@ void stamp_placed(ImDrawList& list, const IconSheet& sheet, const IconPlacement&
 }
 
 }  // namespace
+
+float drum_icon_pixel_scale() {
+    const float ps = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+    return ps > 0.0f && std::isfinite(ps) ? ps : 1.0f;
+}
 
 void want_drum_icon(const Painter& painter, float size, std::uint64_t track, const Palette& palette,
                     const IconRing& ring) {

@@ -66,6 +66,10 @@ void build_drum_icon(IconCanvas& canvas, Point centre, float size, std::uint64_t
 void draw_drum_icon(const Painter& painter, float cx, float cy, float size, std::uint64_t track,
                     const Palette& palette, const IconRing& ring);
 
+// The pixels per point of the frame being drawn, as the pictures' looks take it (1
+// outside a frame).
+float drum_icon_pixel_scale();
+
 // Notes a look of a picture that coming frames may draw, so that the painter's icon sheet
 // bakes it with the looks on screen (a frame draws a look it has not baked from shapes).
 void want_drum_icon(const Painter& painter, float size, std::uint64_t track, const Palette& palette,

@@ -197,18 +197,20 @@ std::vector<std::uint16_t> glyph_ranges(const std::set<char32_t>& extra) {
     return out;
 }
 
+constexpr bool MAIN = true;    // drawn by the main screen
+constexpr bool DIALOG = false;  // drawn by dialogs only
 constexpr StandardTextSize STANDARD_TEXT_SIZES[] = {
-    {FontStyle::Black, 18, 1},       {FontStyle::Black, 34, 1},
-    {FontStyle::Bold, 10, 1},        {FontStyle::Bold, 12, 1},
-    {FontStyle::Bold, 13, 1},        {FontStyle::Bold, 16, 1},
-    {FontStyle::Regular, 11.5f, 1},  {FontStyle::Regular, 12, 1},
-    {FontStyle::Regular, 12.5f, 1},  {FontStyle::Regular, 13, 1},
-    {FontStyle::Semibold, 11.5f, 1}, {FontStyle::Semibold, 12, 0.75f},
-    {FontStyle::Semibold, 13, 1},    {FontStyle::Mono, 10.5f, 1},
-    {FontStyle::Mono, 11, 1},        {FontStyle::Mono, 11.5f, 1},
-    {FontStyle::MonoBold, 11, 1},    {FontStyle::MonoBold, 11.5f, 1},
-    {FontStyle::MonoBold, 12, 1},    {FontStyle::MonoBold, 14, 1},
-    {FontStyle::MonoBold, 15, 1},    {FontStyle::MonoBold, 17, 1},
+    {FontStyle::Black, 18, 1, MAIN},        {FontStyle::Black, 34, 1, DIALOG},
+    {FontStyle::Bold, 10, 1, MAIN},         {FontStyle::Bold, 12, 1, MAIN},
+    {FontStyle::Bold, 13, 1, MAIN},         {FontStyle::Bold, 16, 1, DIALOG},
+    {FontStyle::Regular, 11.5f, 1, MAIN},   {FontStyle::Regular, 12, 1, MAIN},
+    {FontStyle::Regular, 12.5f, 1, DIALOG}, {FontStyle::Regular, 13, 1, DIALOG},
+    {FontStyle::Semibold, 11.5f, 1, DIALOG}, {FontStyle::Semibold, 12, 0.75f, MAIN},
+    {FontStyle::Semibold, 13, 1, MAIN},     {FontStyle::Mono, 10.5f, 1, MAIN},
+    {FontStyle::Mono, 11, 1, MAIN},         {FontStyle::Mono, 11.5f, 1, MAIN},
+    {FontStyle::MonoBold, 11, 1, MAIN},     {FontStyle::MonoBold, 11.5f, 1, DIALOG},
+    {FontStyle::MonoBold, 12, 1, MAIN},     {FontStyle::MonoBold, 14, 1, MAIN},
+    {FontStyle::MonoBold, 15, 1, MAIN},     {FontStyle::MonoBold, 17, 1, MAIN},
 };
 
 // Sizes outside this range are drawn scaled from its ends rather than baked.
@@ -249,10 +251,11 @@ Fonts::Fonts() : definitions_(FontDefinitions::builtin()), icons_(std::make_uniq
 Fonts::~Fonts() = default;
 
 bool Fonts::rebuild_pending() const {
-    return pending_ || icons_->missing();
+    return pending_ || standard_sizes_due_ || icons_->missing();
 }
 
-void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale) {
+void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale,
+                    StandardSizes sizes) {
     if (atlas.Locked) return;  // the atlas still reads the font data of the current faces
     definitions_ = std::move(definitions);
     atlas_ = &atlas;
@@ -260,7 +263,8 @@ void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale
     last_slot_ = nullptr;
     scale_ = scale_at_last_update_ = scale;
     ++epoch_;
-    request_standard_sizes();
+    request_standard_sizes(sizes);
+    standard_sizes_due_ = sizes != StandardSizes::All;
     if (!build(false)) build(true);
 }
 
@@ -271,9 +275,14 @@ void Fonts::set_scale(float scale) {
     request_standard_sizes();
 }
 
-void Fonts::request_standard_sizes() {
-    for (const StandardTextSize& text : standard_text_sizes())
-        for (float size : baked_sizes(text, scale_)) slot_for(text.style, size);
+void Fonts::request_standard_sizes(StandardSizes sizes) {
+    for (const StandardTextSize& text : standard_text_sizes()) {
+        if (sizes == StandardSizes::All) {
+            for (float size : baked_sizes(text, scale_)) slot_for(text.style, size);
+        } else if (text.main_screen) {
+            slot_for(text.style, design_text_size(text.design_size, scale_));
+        }
+    }
 }
 
 Fonts::Slot& Fonts::slot_for(FontStyle style, float size) {
@@ -336,6 +345,10 @@ bool Fonts::update_atlas() {
     const bool steady = scale_ == scale_at_last_update_;
     scale_at_last_update_ = scale_;
     const bool icons_due = icons_->end_frame();
+    if (standard_sizes_due_ && steady) {
+        standard_sizes_due_ = false;
+        request_standard_sizes();
+    }
     if (!(pending_ && steady) && !icons_due) return false;
     // Keep what was asked for at this scale; sizes of earlier scales go.
     std::erase_if(slots_, [&](const auto& s) { return s.second.epoch != epoch_; });
@@ -542,7 +555,11 @@ bool Fonts::build(bool builtin_only) {
     return built;
 }
 
-void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale) {
+FontDefinitions system_font_definitions() {
     const std::vector<FontSource> sources = system_font_sources();
-    fonts.install(build_font_definitions(sources, read_font_file), atlas, scale);
+    return build_font_definitions(sources, read_font_file);
+}
+
+void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale, StandardSizes sizes) {
+    fonts.install(system_font_definitions(), atlas, scale, sizes);
 }

@@ -12,7 +12,10 @@
 // fonts are gone. Look fonts up by (style, size) every frame.
 //
 // How the window uses it:
-//   start, before the first frame:  install_fonts(fonts, *io.Fonts, layout.scale)
+//   start, before the first frame:  install_fonts(fonts, *io.Fonts, layout.scale,
+//                                    StandardSizes::MainScreen), so that the first
+//                                    frame waits for no more than it draws; the other
+//                                    standard sizes are baked at the next update
 //   every frame, after the layout:   fonts.set_scale(layout.scale)
 //   after rendering, between frames: if (fonts.update_atlas()) upload the font texture
 //                                    again; if (fonts.rebuild_pending()) draw another
@@ -107,6 +110,10 @@ std::vector<FontSource> system_font_sources();
 
 class Fonts;
 
+// Which standard sizes an installation bakes up front: all of them, or only those the
+// main screen draws, each at its own size (the main screen's first frame).
+enum class StandardSizes : std::uint8_t { All, MainScreen };
+
 // Measures text with the baked fonts, noting sizes and characters still to bake.
 class FontMeasurer final : public TextMeasurer {
   public:
@@ -126,9 +133,11 @@ class Fonts {
     Fonts& operator=(const Fonts&) = delete;
 
     // Replaces the atlas's fonts with the definitions' faces, baked at the standard
-    // sizes of `scale`. Before any frame, or between frames; inside a frame (the atlas
-    // is locked) it does nothing.
-    void install(FontDefinitions definitions, ImFontAtlas& atlas, float scale);
+    // sizes of `scale` (`StandardSizes::MainScreen`: only the main screen's, each at its
+    // own size; the rest are baked at the next update). Before any frame, or between
+    // frames; inside a frame (the atlas is locked) it does nothing.
+    void install(FontDefinitions definitions, ImFontAtlas& atlas, float scale,
+                 StandardSizes sizes = StandardSizes::All);
 
     // The layout scale of the frame; its standard sizes are baked at the next update.
     void set_scale(float scale);
@@ -146,6 +155,9 @@ class Fonts {
 
     // Something asked for is not baked yet: the runner should draw another frame.
     bool rebuild_pending() const;
+    // The frame being drawn asked for a size or a character that is not baked (it draws
+    // with a stand-in until the next update).
+    bool frame_asked_for_more() const { return pending_; }
     // Between frames only (the atlas must not be locked by a frame). Bakes what frames
     // asked for; while the scale is still changing from frame to frame (a window being
     // resized) it waits for one steady frame. Returns true when the atlas was rebuilt:
@@ -172,7 +184,7 @@ class Fonts {
 
     Slot& slot_for(FontStyle style, float size);
     ImFont* usable_font(const Slot& slot, FontFamily family) const;
-    void request_standard_sizes();
+    void request_standard_sizes(StandardSizes sizes = StandardSizes::All);
     bool build(bool builtin_only);
 
     FontDefinitions definitions_;
@@ -183,6 +195,7 @@ class Fonts {
     float scale_at_last_update_ = 1.0f;
     std::uint64_t epoch_ = 1;
     bool pending_ = false;
+    bool standard_sizes_due_ = false;  // installed with the main screen's sizes only
     // One-entry cache of the last lookup: text is measured character by character.
     Key last_key_{FontFamily::Proportional, -1};
     Slot* last_slot_ = nullptr;
@@ -202,6 +215,7 @@ struct StandardTextSize {
     FontStyle style;
     float design_size;
     float min_factor;
+    bool main_screen;  // the main screen draws it (the other sizes are the dialogs')
 };
 std::span<const StandardTextSize> standard_text_sizes();
 
@@ -209,5 +223,10 @@ std::span<const StandardTextSize> standard_text_sizes();
 // least size when it may shrink.
 std::vector<float> baked_sizes(const StandardTextSize& text, float scale);
 
+// The system's faces (font files found and read), ready to install. Touches no toolkit
+// state, so it may run on another thread while the window starts.
+FontDefinitions system_font_definitions();
+
 // install_fonts: the system's faces into the atlas, baked for `scale`.
-void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale);
+void install_fonts(Fonts& fonts, ImFontAtlas& atlas, float scale,
+                   StandardSizes sizes = StandardSizes::All);

@@ -91,13 +91,22 @@ void IconSheet::want(const IconLook& look) {
     if (std::find(frame_.begin(), frame_.end(), look) == frame_.end()) frame_.push_back(look);
 }
 
+void IconSheet::expect(std::vector<IconLook> looks) {
+    previous_ = std::move(looks);
+}
+
+bool IconSheet::known(const IconLook& look) const {
+    return std::any_of(placed_.begin(), placed_.end(),
+                       [&](const Entry& e) { return e.look == look; }) ||
+           std::find(refused_.begin(), refused_.end(), look) != refused_.end();
+}
+
+bool IconSheet::frame_asked_for_more() const {
+    return !std::all_of(frame_.begin(), frame_.end(), [&](const IconLook& l) { return known(l); });
+}
+
 bool IconSheet::end_frame() {
-    const auto known = [&](const IconLook& look) {
-        return std::any_of(placed_.begin(), placed_.end(),
-                           [&](const Entry& e) { return e.look == look; }) ||
-               std::find(refused_.begin(), refused_.end(), look) != refused_.end();
-    };
-    missing_ = !std::all_of(frame_.begin(), frame_.end(), known);
+    missing_ = frame_asked_for_more();
     const bool steady = frame_.size() == previous_.size() &&
                         std::is_permutation(frame_.begin(), frame_.end(), previous_.begin());
     previous_ = std::move(frame_);

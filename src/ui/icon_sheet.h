@@ -70,6 +70,11 @@ class IconSheet {
     const IconPlacement* find(const IconLook& look);
     // In a frame: notes a look the next frames may draw, so that it is baked with the rest.
     void want(const IconLook& look);
+    // Before the first frame: the looks it will ask for, baked by the next atlas rebuild
+    // as if a frame had asked for them.
+    void expect(std::vector<IconLook> looks);
+    // In a frame: it asked for a look that is not on the sheet (nor refused) so far.
+    bool frame_asked_for_more() const;
 
     // Between frames, once per frame: ends the frame's list of looks. True when looks that
     // the frame asked for are missing and the frame asked for the same looks as the one
@@ -90,6 +95,8 @@ class IconSheet {
     void* texture() const;
 
   private:
+    bool known(const IconLook& look) const;
+
     struct Entry {
         IconLook look;
         IconPlacement placement;

@@ -22,7 +22,7 @@ FrameDriver::~FrameDriver() {
 WindowRequests FrameDriver::run_frame(WindowApp& app, std::vector<InputEvent> events,
                                       const FrameFacts& facts) {
     ImGui::SetCurrentContext(imgui_);
-    if (app.prepare_fonts() && on_fonts_changed) on_fonts_changed();
+    if (app.prepare_fonts(facts) && on_fonts_changed) on_fonts_changed();
 
     FrameContext ctx;
     // Events left over from the previous frame come first.

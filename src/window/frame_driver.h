@@ -18,6 +18,7 @@
 
 struct ImGuiContext;
 struct ImDrawData;
+struct FrameFacts;
 
 // The program inside the window. The runner creates it through the app creator after the
 // window, the renderer and the ImGui context exist, and drops it before they go.
@@ -27,9 +28,10 @@ class WindowApp {
     // Before each frame, with the events the window delivered; the self-test appends its
     // scripted events here.
     virtual void raw_input(std::vector<InputEvent>& events) {}
-    // Between frames, outside any ImGui frame: rebuild the font atlas when it must change.
-    // Returns true when it did, so that the renderer uploads the new atlas.
-    virtual bool prepare_fonts() { return false; }
+    // Between frames, outside any ImGui frame, with the facts of the frame to come:
+    // rebuild the font atlas when it must change. Returns true when it did, so that the
+    // renderer uploads the new atlas.
+    virtual bool prepare_fonts(const FrameFacts&) { return false; }
     // The frame: reads and consumes the input, draws, and asks the window for things.
     virtual void update(FrameContext& ctx) = 0;
     // The colour (linear RGBA) the window is cleared with before each frame is drawn.

@@ -80,11 +80,23 @@ void App::draw_main_screen(FrameContext& ctx, Rect panel) {
     draw_popup_menu(*this, f);
 }
 
-bool App::prepare_fonts() {
+bool App::prepare_fonts(const FrameFacts& facts) {
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (!fonts_installed) {
         apply_visuals(ImGui::GetStyle());
-        install_fonts(*fonts, atlas, layout.scale);
+        // The layout the first frame will compute (draw_main_screen).
+        const Layout first =
+            Layout::compute(facts.inner_size.width, facts.inner_size.height, song.sections.size());
+        fonts->icons().expect(track_grid_icon_looks(first, facts.pixels_per_point));
+        const bool main_screen_only = dialogs.empty() && !menu.kind.has_value();
+        const StandardSizes sizes =
+            main_screen_only ? StandardSizes::MainScreen : StandardSizes::All;
+        if (system_faces && system_faces->valid()) {
+            fonts->install(system_faces->get(), atlas, first.scale, sizes);
+            system_faces.reset();
+        } else {
+            install_fonts(*fonts, atlas, first.scale, sizes);
+        }
         fonts_installed = true;
         return true;
     }

@@ -262,8 +262,6 @@ void draw_name_button(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::siz
         paint_key_cell(p, r, l.scale, resp, false, true);
     }
     const float cy = (r.min_y + r.max_y) / 2.0f;
-    // The look the button takes when the track falls silent or sounds again, baked ahead.
-    want_drum_icon(p, l.u(24), t, silent ? normal : dim68, IconRing{});
     stamps.draw(p, r.min_x + l.u(6) + l.u(24) / 2.0f, cy, l.u(24), t, silent ? dim68 : normal,
                 IconRing{});
     const std::string_view name = KIT_TRACKS[t].name;
@@ -393,17 +391,6 @@ void draw_cells(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::size_t t,
     if (!(l.cell_width > 0.0f) || !(l.row_height > 0.0f)) return;
     const float glow_unit = l.u(3);
     const float radius = l.u(5);
-    // Every look a cell of the row can take, so that the icon sheet holds them before a
-    // hit, the playhead or a mute first shows one.
-    for (const StepValue v : {StepValue::NoHit, StepValue::Hit, StepValue::Accent}) {
-        for (const bool playhead : {false, true}) {
-            for (const bool muted : {false, true}) {
-                const CellStyle look = cell_style(v, playhead, muted, false, false, glow_unit);
-                want_drum_icon(p, l.cell_icon, t, *palettes[static_cast<std::size_t>(look.shade)],
-                               look.ring);
-            }
-        }
-    }
     for (std::size_t k = 0; k < STEP_COUNT; ++k) {
         const Rect cell = l.step_rect(t, k);
         bool hovered = false;
@@ -448,6 +435,31 @@ void draw_cells(App& app, ScreenFrame& f, DrumIconStamps& stamps, std::size_t t,
 
 }  // namespace
 
+std::vector<IconLook> track_grid_icon_looks(const Layout& l, float pixel_scale) {
+    Palette dim68, dim40;
+    dim_palette(dim68, ICON_PALETTE, 0.68f);
+    dim_palette(dim40, ICON_PALETTE, 0.4f);
+    const std::array<const Palette*, 3> palettes = {&ICON_PALETTE, &dim68, &dim40};
+    std::vector<IconLook> looks;
+    const auto add = [&](const IconLook& look) {
+        if (std::find(looks.begin(), looks.end(), look) == looks.end()) looks.push_back(look);
+    };
+    for (std::uint64_t t = 0; t < TRACK_COUNT; ++t) {
+        add(IconLook{t, l.u(24), dim68, IconRing{}, pixel_scale});
+        add(IconLook{t, l.u(24), ICON_PALETTE, IconRing{}, pixel_scale});
+        for (const StepValue v : {StepValue::NoHit, StepValue::Hit, StepValue::Accent}) {
+            for (const bool playhead : {false, true}) {
+                for (const bool muted : {false, true}) {
+                    const CellStyle look = cell_style(v, playhead, muted, false, false, l.u(3));
+                    add(IconLook{t, l.cell_icon, *palettes[static_cast<std::size_t>(look.shade)],
+                                 look.ring, pixel_scale});
+                }
+            }
+        }
+    }
+    return looks;
+}
+
 void draw_track_grid(App& app, ScreenFrame& f) {
     const Layout& l = app.layout;
     const std::size_t section = app.selected_index();
@@ -464,6 +476,8 @@ void draw_track_grid(App& app, ScreenFrame& f) {
     const std::array<const Palette*, 3> palettes = {&ICON_PALETTE, &dim68, &dim40};
 
     draw_header(app, f, playhead_step, count_in);
+    for (const IconLook& look : track_grid_icon_looks(l, drum_icon_pixel_scale()))
+        want_drum_icon(f.painter, look.size, look.track, look.palette, look.ring);
     DrumIconStamps stamps;
     for (std::size_t t = 0; t < TRACK_COUNT; ++t) {
         const bool silent = app.track_silent(t);

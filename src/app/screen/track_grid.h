@@ -14,6 +14,7 @@
 #include "base/geometry.h"
 #include "model/model.h"
 #include "ui/drum_icons.h"
+#include "ui/icon_sheet.h"
 #include "ui/text_layout.h"
 
 struct App;
@@ -21,6 +22,13 @@ struct Layout;
 struct ScreenFrame;
 
 void draw_track_grid(App& app, ScreenFrame& f);
+
+// Every look of a drum picture the grid asks for in a frame with this layout, whatever the
+// song, the mutes and playback show: each track's name button in full and dimmed colours,
+// and its cells in each value, under the playhead or not, silent or not. Asked for in
+// every frame so that the sheet holds them before one first shows; the window bakes them
+// before the first frame.
+std::vector<IconLook> track_grid_icon_looks(const Layout& layout, float pixel_scale);
 
 // ---- Step cells ------------------------------------------------------------------------
 
