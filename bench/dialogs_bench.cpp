@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "model/library.h"
 #include "model/songfile.h"
+#include "ui/fonts.h"
 #include "window/frame_driver.h"
 
 namespace {

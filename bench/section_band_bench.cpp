@@ -5,8 +5,8 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
 #include "app/screen/section_band.h"
+#include "app/screen_frame.h"
 #include "unattended/scenes.h"
 #include "window/frame_driver.h"
 

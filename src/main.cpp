@@ -13,8 +13,8 @@
 #include "app/cmdline.h"
 #include "platform/platform.h"
 #include "ui/theme.h"
-#include "window/icon.h"
 #include "unattended/modes.h"
+#include "window/icon.h"
 #include "window/runner.h"
 
 int main(int argc, char** argv) {
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
     // mode they ask for.
     auto creator = [options = std::move(options)](
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
-        UnattendedModes modes = make_unattended_modes(options);
-        return App::create(context, std::move(options), nullptr, std::move(modes));
+        AppServices services = make_unattended_modes(options);
+        return App::create(context, std::move(options), std::move(services));
     };
     if (auto error = run_window(window, creator)) {
         std::fprintf(stderr, "Error: %s\n", error->c_str());

@@ -20,7 +20,9 @@
 #include "fake_audio_backend.h"
 #include "model/library.h"
 #include "test_folders.h"
+#include "ui/fonts.h"
 #include "window/frame_driver.h"
+#include "window/runner.h"
 
 struct HarnessOptions {
     bool first_start = false;  // true: no settings file yet, so the Welcome dialog opens
@@ -29,7 +31,7 @@ struct HarnessOptions {
     std::optional<std::filesystem::path> selftest{};  // a self-test run with this log file
     // Makes the unattended modes the options ask for, as the program does
     // (make_unattended_modes, for a test that links the unattended library).
-    UnattendedModes (*unattended)(const Options&) = nullptr;
+    AppServices (*unattended)(const Options&) = nullptr;
 };
 
 struct AppHarness {
@@ -54,8 +56,9 @@ struct AppHarness {
         Options opts;
         opts.data = data();
         opts.selftest = std::move(options.selftest);
-        UnattendedModes modes = options.unattended ? options.unattended(opts) : UnattendedModes{};
-        app = App::create(CreationContext{}, std::move(opts), &backend, std::move(modes));
+        AppServices services = options.unattended ? options.unattended(opts) : AppServices{};
+        services.audio_backend = &backend;
+        app = App::create(CreationContext{}, std::move(opts), std::move(services));
         // The toolkit's own font: the tests need no system faces.
         app->fonts->install(FontDefinitions::builtin(), *ImGui::GetIO().Fonts, 1.0f);
         app->fonts_installed = true;

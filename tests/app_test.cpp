@@ -15,6 +15,7 @@
 #include "unattended/scenes.h"
 #include "unattended/selftest.h"
 #include "unattended/shots.h"
+#include "window/runner.h"
 
 namespace fs = std::filesystem;
 
@@ -600,9 +601,8 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     NoAudioDriver no_audio;
     Options shots = data_options(folder.path());
     shots.shots = folder.path() / "pictures";
-    UnattendedModes picture_mode = make_unattended_modes(shots);
-    auto pictures =
-        App::create(CreationContext{}, std::move(shots), nullptr, std::move(picture_mode));
+    AppServices picture_mode = make_unattended_modes(shots);
+    auto pictures = App::create(CreationContext{}, std::move(shots), std::move(picture_mode));
     EXPECT_TRUE(pictures->dialogs.empty());
     const auto* made = dynamic_cast<const Shots*>(pictures->shots.get());
     ASSERT_TRUE(made != nullptr);
@@ -610,9 +610,8 @@ TEST(StartUp, UnattendedRunsOpenNoDialogAndWriteNoSettings) {
     EXPECT_EQ(pictures->selftest, nullptr);
     Options selftest = data_options(folder.path());
     selftest.selftest = folder.path() / "selftest.log";
-    UnattendedModes selftest_mode = make_unattended_modes(selftest);
-    auto checked =
-        App::create(CreationContext{}, std::move(selftest), nullptr, std::move(selftest_mode));
+    AppServices selftest_mode = make_unattended_modes(selftest);
+    auto checked = App::create(CreationContext{}, std::move(selftest), std::move(selftest_mode));
     EXPECT_TRUE(dynamic_cast<const SelfTest*>(checked->selftest.get()) != nullptr);
     EXPECT_EQ(checked->shots, nullptr);
     EXPECT_TRUE(checked->dialogs.empty());
@@ -632,8 +631,8 @@ TEST(StartUp, NoSettingsAreWrittenWhileAStepOrASceneRuns) {
         } else {
             options.selftest = folder.path() / "selftest.log";
         }
-        UnattendedModes modes = make_unattended_modes(options);
-        auto app = App::create(CreationContext{}, std::move(options), nullptr, std::move(modes));
+        AppServices modes = make_unattended_modes(options);
+        auto app = App::create(CreationContext{}, std::move(options), std::move(modes));
         ASSERT_TRUE(app->shots || app->selftest);
         const std::unique_ptr<UnattendedMode> scene = std::move(app->shots);
         const std::unique_ptr<UnattendedMode> step = std::move(app->selftest);

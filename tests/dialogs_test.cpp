@@ -583,3 +583,35 @@ TEST(AboutPage, FactsNameTheKitAndThisProgramsStack) {
     EXPECT_EQ(HELP_MOUSE.size(), 9u);
     EXPECT_EQ(HELP_KEYS.size(), 13u);
 }
+
+// The field of Rename section takes the editing keys: the clipboard (Ctrl+X, C, V), Shift
+// with Home to select, Ctrl+A, Backspace; with Alt held, Ctrl+V is not a paste. A paste
+// stops at the name's limit.
+TEST(RenameField, ClipboardAndSelectionKeysEditTheName) {
+    AppHarness h;
+    h.app->show_rename_dialog();
+    h.frame();  // the field takes the keyboard, its whole text selected
+    std::string& text = h.app->dialogs.back().text;
+    const std::string name = text;
+    ASSERT_FALSE(name.empty());
+    h.key(Key::X, MODS_CTRL);
+    EXPECT_EQ(text, "");
+    h.key(Key::V, MODS_CTRL);
+    h.key(Key::V, MODS_CTRL);
+    const std::string twice = (name + name).substr(0, SECTION_NAME_LIMIT);
+    EXPECT_EQ(text, twice);
+    h.key(Key::V, Modifiers{.alt = true, .ctrl = true, .command = true});
+    EXPECT_EQ(text, twice);
+    h.key(Key::Home, MODS_SHIFT);  // the whole text, from the end
+    h.key(Key::Backspace);
+    EXPECT_EQ(text, "");
+    h.type("Go");
+    h.key(Key::A, MODS_CTRL);
+    h.key(Key::C, MODS_CTRL);
+    h.key(Key::End);
+    h.key(Key::V, MODS_CTRL);
+    EXPECT_EQ(text, "GoGo");
+    h.key(Key::ArrowLeft, MODS_CTRL_SHIFT);  // the word before the cursor
+    h.type("!");
+    EXPECT_EQ(text, "!");
+}

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
 #include "audio/engine.h"
 #include "audio/kitdata.h"
 #include "engine_rig.h"

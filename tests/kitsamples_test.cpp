@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <set>
@@ -117,6 +118,17 @@ std::vector<double> power_spectrum(const Decoded& d) {
     return power;
 }
 
+// Energy of a power spectrum from `lo_hz` up to `hi_hz`.
+double energy_between(const std::vector<double>& power, double lo_hz, double hi_hz) {
+    const double bin_hz = RATE / (2.0 * static_cast<double>(power.size()));
+    double e = 0.0;
+    for (std::size_t k = 1; k < power.size(); ++k) {
+        const double f = static_cast<double>(k) * bin_hz;
+        if (f >= lo_hz && f < hi_hz) e += power[k];
+    }
+    return e;
+}
+
 double centroid_of(const std::vector<double>& power) {
     double num = 0.0, den = 0.0;
     for (std::size_t k = 1; k < power.size(); ++k) {
@@ -129,15 +141,8 @@ double centroid_of(const std::vector<double>& power) {
 // Energy in third-octave bands from 40 Hz to 20 kHz, in dB: the sample's spectral outline.
 std::vector<double> band_levels(const std::vector<double>& power) {
     std::vector<double> bands;
-    const double bin_hz = RATE / (2.0 * static_cast<double>(power.size()));
-    for (double lo = 40.0; lo < 20000.0; lo *= std::cbrt(2.0)) {
-        double e = 1e-30;
-        for (std::size_t k = 1; k < power.size(); ++k) {
-            const double f = static_cast<double>(k) * bin_hz;
-            if (f >= lo && f < lo * std::cbrt(2.0)) e += power[k];
-        }
-        bands.push_back(10.0 * std::log10(e));
-    }
+    for (double lo = 40.0; lo < 20000.0; lo *= std::cbrt(2.0))
+        bands.push_back(10.0 * std::log10(1e-30 + energy_between(power, lo, lo * std::cbrt(2.0))));
     return bands;
 }
 
@@ -198,6 +203,57 @@ double pitch_at(const Decoded& d, std::size_t onset, double from_s, double secon
     for (std::size_t k = best; k < 400.0 / bin; ++k)
         if (std::norm(a[k]) > std::norm(a[best])) best = k;
     return static_cast<double>(best) * bin;
+}
+
+// How steady the strongest narrow lines of a ringing sound are. In Hann windows of 8192 frames
+// (5.9 Hz bins) every 4096 frames, from 50 to 600 ms after the onset, take the eight most
+// prominent peaks from 2 to 16 kHz (a bin's power against the median of the 129 bins around
+// it), and count those found again within two bins in the next window: the share returned.
+// Partials that hold their pitch come back window after window; partials whose pitch moves,
+// like noise, come back only by chance.
+double steady_line_share(const Decoded& d, std::size_t onset) {
+    constexpr std::size_t N = 8192, HOP = N / 2, TOP = 8, SIDE = 64;
+    const double bin_hz = RATE / N;
+    const auto lo = static_cast<std::size_t>(2000.0 / bin_hz);
+    const auto hi = static_cast<std::size_t>(16000.0 / bin_hz);
+    const std::size_t end = std::min(d.l.size(), onset + static_cast<std::size_t>(0.6 * RATE));
+    std::vector<std::vector<std::size_t>> windows;
+    for (std::size_t start = onset + static_cast<std::size_t>(0.05 * RATE); start + N <= end;
+         start += HOP) {
+        std::vector<double> power(N / 2, 0.0);
+        for (const auto* ch : {&d.l, &d.r}) {
+            std::vector<std::complex<double>> a(N);
+            for (std::size_t i = 0; i < N; ++i)
+                a[i] = (*ch)[start + i] *
+                       (0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / N));
+            fft(a);
+            for (std::size_t k = 0; k < N / 2; ++k) power[k] += std::norm(a[k]);
+        }
+        std::vector<std::pair<double, std::size_t>> peaks;
+        for (std::size_t k = lo; k < hi; ++k) {
+            if (!(power[k] > power[k - 1] && power[k] >= power[k + 1])) continue;
+            std::vector<double> around(power.begin() + static_cast<std::ptrdiff_t>(k - SIDE),
+                                       power.begin() + static_cast<std::ptrdiff_t>(k + SIDE + 1));
+            std::nth_element(around.begin(), around.begin() + SIDE, around.end());
+            peaks.emplace_back(power[k] / around[SIDE], k);
+        }
+        std::partial_sort(peaks.begin(), peaks.begin() + TOP, peaks.end(), std::greater<>());
+        std::vector<std::size_t> bins;
+        for (std::size_t i = 0; i < TOP; ++i) bins.push_back(peaks[i].second);
+        windows.push_back(bins);
+    }
+    EXPECT_GE(windows.size(), 3u) << "too short to judge its ring";
+    std::size_t found_again = 0, all = 0;
+    for (std::size_t w = 0; w + 1 < windows.size(); ++w)
+        for (std::size_t k : windows[w]) {
+            ++all;
+            for (std::size_t next : windows[w + 1])
+                if (std::max(k, next) - std::min(k, next) <= 2) {
+                    ++found_again;
+                    break;
+                }
+        }
+    return all > 0 ? static_cast<double>(found_again) / static_cast<double>(all) : 1.0;
 }
 
 // How far below its peak a file lets the drum ring before its end fade has silenced it, in
@@ -451,9 +507,10 @@ TEST(KitSamples, RoundRobinSiblingsDifferButBelongTogether) {
 
 // Each family against the figures of a recorded acoustic kit (brightness of the hit: kick
 // about 410 Hz, snare 3.8 kHz, toms 1.1 to 1.3 kHz, pedal hat 12 kHz, crash 4.3 kHz; decay to
-// -60 dB: kick 0.43 s, snare 0.8 s, toms 1.8 to 2 s, crash 2.2 s), with room for tuning and
-// for a drum machine's sound to fail: a booming kick, a hissing snare, muffled toms, a dull
-// pedal hat and a hissy crash all fall outside.
+// -60 dB: kick 0.43 s, snare 0.8 s, toms 1.8 to 2 s, open hats 0.8 to 1.3 s, crash 2.2 s),
+// with room for tuning and for a drum machine's sound to fail: a booming kick, a hissing
+// snare, muffled toms, a dull pedal hat, open hats that ring on and a hissy crash all fall
+// outside.
 TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
     struct Band {
         std::vector<std::string_view> tracks;
@@ -469,7 +526,7 @@ TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
         {{"tom", "floor_tom"}, 700.0, 1700.0, 70.0, 210.0, 1.4, 2.5, -9.0, -7.5},
         {{"hat_foot"}, 8000.0, 13000.0, 0.0, 0.0, 0.05, 0.3, -14.0, -12.0},
         {{"hat_closed"}, 9000.0, 12000.0, 0.0, 0.0, 0.1, 1.0, -12.0, -9.5},
-        {{"hat_open"}, 8000.0, 11000.0, 0.0, 0.0, 1.5, 3.0, -12.0, -10.5},
+        {{"hat_open"}, 8000.0, 11000.0, 0.0, 0.0, 0.7, 1.5, -12.0, -10.5},
         {{"ride"}, 4500.0, 7000.0, 0.0, 0.0, 3.5, 5.5, -12.5, -11.0},
         {{"crash"}, 3000.0, 5500.0, 0.0, 0.0, 2.0, 3.5, -12.5, -11.0},
     };
@@ -489,6 +546,29 @@ TEST(KitSamples, EachFamilySoundsLikeAnAcousticKit) {
                 EXPECT_GE(f.peak_db, b.peak_lo - 0.05);
                 EXPECT_LE(f.peak_db, b.peak_hi + 0.05);
             }
+}
+
+// A crash keeps its sheen above 10 kHz. Its spectrum falls gently above 5 kHz, some 6 to
+// 12 dB an octave, which puts the energy from 10 to 20 kHz about 4 to 13 dB below that from
+// 3 to 8 kHz; partials that stop short of 10 kHz leave it some 20 dB down, a dull crash.
+TEST(KitSamples, CrashKeepsItsAirAboveTenKilohertz) {
+    for (const std::string& name : samples_of("crash")) {
+        const auto power = power_spectrum(kit().at(name).pcm);
+        const double air_db = 10.0 * std::log10(energy_between(power, 10000.0, 20000.0) /
+                                                energy_between(power, 3000.0, 8000.0));
+        EXPECT_GT(air_db, -13.0) << name;
+        EXPECT_LT(air_db, -4.0) << name;
+    }
+}
+
+// An open hat's ring is a moving sheen: its plates keep touching and parting, and no partial
+// holds its pitch long enough to be heard as a tone. A set of steady partials rings like a
+// chord of little bells: most of its strongest lines are still there a window later.
+TEST(KitSamples, OpenHatsRingWithoutSteadyLines) {
+    for (const std::string& name : samples_of("hat_open")) {
+        const Figures& f = kit().at(name);
+        EXPECT_LE(steady_line_share(f.pcm, f.onset), 0.125) << name;
+    }
 }
 
 // A struck tom falls only a little in pitch as the head relaxes: a wide sweep is a drum

@@ -36,7 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
 #include "audio/audio_output.h"
 #include "audio/engine.h"
 #include "audio/kitdata.h"

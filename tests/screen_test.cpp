@@ -1,5 +1,3 @@
-#include "app/screen/screen.h"
-
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -8,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/screen/top_bar.h"
+#include "app/screen_frame.h"
 #include "app_harness.h"
 #include "ui/layout.h"
 #include "ui/theme.h"
@@ -160,4 +159,52 @@ TEST(AppHarness, KeysReachTheShortcuts) {
     EXPECT_TRUE(h.app->playing);
     h.key(Key::Space);
     EXPECT_FALSE(h.app->playing);
+}
+
+// The frame's keys as a text field reads them: typed text and the editing keys in their
+// order; releases, other keys and Ctrl with Alt are not the field's.
+TEST(FrameTextKeys, TheEditingKeysInTheirOrder) {
+    FrameContext ctx;
+    const Modifiers ctrl_alt{.alt = true, .ctrl = true, .command = true};
+    ctx.input.events = {
+        TextEvent{"ab"},
+        key_event(Key::ArrowLeft, MODS_SHIFT),
+        key_event(Key::ArrowRight, MODS_CTRL),
+        key_event(Key::ArrowLeft, MODS_NONE, false),  // a release
+        key_event(Key::C, MODS_CTRL),
+        key_event(Key::X, MODS_CTRL),
+        key_event(Key::V, MODS_CTRL_SHIFT),
+        key_event(Key::V, ctrl_alt),
+        key_event(Key::A, MODS_CTRL),
+        key_event(Key::A, ctrl_alt),
+        key_event(Key::A),  // typed as text, not a key of the field
+        key_event(Key::Home),
+        key_event(Key::End, MODS_SHIFT),
+        key_event(Key::Backspace),
+        key_event(Key::Delete),
+        key_event(Key::Escape),
+        WheelEvent{0.0f, 1.0f},
+    };
+    using K = TextKey::Kind;
+    const std::vector<TextKey> want = {
+        TextKey::of_typed("ab"),
+        TextKey::of_edit(EditCommand::Left, true),
+        TextKey::of_edit(EditCommand::WordRight, false),
+        TextKey::of(K::Copy),
+        TextKey::of(K::Cut),
+        TextKey::of(K::Paste),
+        TextKey::of_edit(EditCommand::SelectAll, false),
+        TextKey::of_edit(EditCommand::Home, false),
+        TextKey::of_edit(EditCommand::End, true),
+        TextKey::of_edit(EditCommand::Backspace, false),
+        TextKey::of_edit(EditCommand::Delete, false),
+    };
+    const std::vector<TextKey> got = text_keys_from_frame(ctx);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].kind, want[i].kind) << i;
+        EXPECT_EQ(got[i].typed, want[i].typed) << i;
+        EXPECT_EQ(got[i].command, want[i].command) << i;
+        EXPECT_EQ(got[i].extend, want[i].extend) << i;
+    }
 }

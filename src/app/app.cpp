@@ -2,9 +2,10 @@
 #include "app/app.h"
 
 #include "app/cmdline.h"
+#include "ui/fonts.h"
 #include "window/runner.h"
 
-App::App() = default;
+App::App() : fonts(std::make_unique<Fonts>()) {}
 App::~App() = default;
 
 bool App::unattended() const {
@@ -12,9 +13,11 @@ bool App::unattended() const {
 }
 
 std::unique_ptr<App> App::create(const CreationContext& window, Options options,
-                                 AudioBackend* backend, UnattendedModes modes) {
+                                 AppServices services) {
     auto app = std::make_unique<App>();
-    app->audio_backend = backend;
+    app->audio_backend = services.audio_backend;
+    app->folder_opener = services.folder_opener;
+    app->kit_thread_starter = services.kit_thread_starter;
     (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
 
     if (options.data) {
@@ -26,14 +29,14 @@ std::unique_ptr<App> App::create(const CreationContext& window, Options options,
     }
     app->settings = load_settings(app->settings_path);
 
-    app->shots = std::move(modes.shots);
+    app->shots = std::move(services.shots);
 
     app->song = demo_song();
     app->builtin = true;
     app->selected = 1;
     app->layout =
         Layout::compute(DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT, app->song.sections.size());
-    app->selftest = std::move(modes.selftest);
+    app->selftest = std::move(services.selftest);
     app->unattended_run = app->shots != nullptr || app->selftest != nullptr;
     app->display = DisplayState::live();
     app->device_names = output_device_names(app->audio());

@@ -9,33 +9,31 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/app_services.h"
 #include "app/app_types.h"
-#include "app/cmdline.h"
 #include "app/dialogs/dialogs.h"
-#include "app/screen/screen.h"
 #include "app/unattended_mode.h"
 #include "audio/audio_output.h"
 #include "audio/engine.h"
+#include "audio/kit_thread.h"
 #include "audio/kitdata.h"
 #include "model/library.h"
 #include "model/model.h"
-#include "ui/fonts.h"
 #include "ui/layout.h"
 #include "ui/text_edit.h"
 #include "ui/ui_input.h"
 #include "window/frame_driver.h"
-#include "window/runner.h"
-#include "window/window_context.h"
+#include "window/input.h"
 
-// The gain of a volume percent: (v/100)^2 x 1.5625, so 80 % is 1.0.
-float gain_curve(std::uint8_t percent);
+struct CreationContext;
+struct Fonts;
+struct Options;
 
 // What was last pushed to the engine; an entry changes only when its push succeeded,
 // so a push that found the ring full is repeated on the next frame.
@@ -50,13 +48,6 @@ struct EngineSendCache {
 
     static EngineSendCache nothing_sent();
 };
-
-// Starts the kit-loading thread, detached; the error text when the thread cannot start
-// (the sender is then dropped unused).
-std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
-                                            std::uint32_t device_rate);
-using KitThreadStarter = std::optional<std::string> (*)(KitSender, std::shared_ptr<KitProgress>,
-                                                        std::uint32_t);
 
 struct App : WindowApp {
     // ---- Song and editing
@@ -94,9 +85,8 @@ struct App : WindowApp {
     Settings settings;
     DataFolder data_folder;
     std::filesystem::path settings_path;
-    // Opens a folder in the file manager ("Show folder"): 0, or the system's error code when
-    // the file manager could not be started. Tests put one that only records.
-    int (*folder_opener)(const std::filesystem::path&) = open_folder;
+    // Opens a folder in the file manager ("Show folder"). Tests put one that only records.
+    FolderOpener folder_opener = open_folder;
     std::vector<std::string> device_names;
     AudioBackend* audio_backend = nullptr;  // none: the system's audio library (tests: a fake)
     std::optional<AudioOutput> output;
@@ -132,11 +122,11 @@ struct App : WindowApp {
 
     // ---- Fonts of the window (baked into the toolkit's atlas between frames) and the
     // widgets' memory of the pointer press they hold
-    std::unique_ptr<Fonts> fonts = std::make_unique<Fonts>();
+    std::unique_ptr<Fonts> fonts;  // made by the App's constructor
     bool fonts_installed = false;
     WidgetMemory widget_memory;
 
-    // ---- Unattended modes, made by the program and handed to App::create
+    // ---- Unattended modes, made by the program and handed to App::create (AppServices)
     // Set by `create` for "--shots" and "--selftest" and kept for the whole run: the guard
     // that keeps the settings file unwritten holds even while a step or a scene runs with
     // its state taken out of the App.
@@ -153,11 +143,10 @@ struct App : WindowApp {
 
     // Builds the App in its start-up order: data folder, settings, pictures, the Demo
     // song, audio, dialogs. (Theme and fonts are installed by the window between frames.)
-    // `backend`: none for the system's audio library (tests pass a fake). `modes`: the
-    // unattended modes that the options ask for, made by the program.
+    // `services` become the App's fields of the same names: the program lends the
+    // unattended modes that the options ask for, tests also a fake audio library.
     static std::unique_ptr<App> create(const CreationContext& window, Options options,
-                                       AudioBackend* backend = nullptr,
-                                       UnattendedModes modes = {});
+                                       AppServices services = {});
 
     // Picture mode or self-test.
     bool unattended() const;
@@ -236,14 +225,3 @@ struct App : WindowApp {
     void show_save_as_dialog(FollowUp f);
     void push_unsaved_changes(FollowUp f);
 };
-
-// Song name and file path of a saved entry, from which the delete question is made;
-// none for a built-in song.
-std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
-    const LibraryEntry& entry);
-
-// Takes the matching presses out of the frame's input; true when there was one.
-bool consume_shortcut(FrameContext& ctx, Modifiers mods, Key key);
-
-// Drops a run of snapshots (a stack emptied by loading a song or a new song).
-void drop_undo_snapshots(std::vector<UndoSnapshot>& stack);

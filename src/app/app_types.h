@@ -96,6 +96,9 @@ struct UndoSnapshot {
     std::uint64_t selected = 0;
 };
 
+// Drops a run of snapshots (a stack emptied by loading a song or a new song).
+void drop_undo_snapshots(std::vector<UndoSnapshot>& stack);
+
 // The step-painting drag on the grid. A stroke writes only into the section where it
 // started (in Song play the selection may move on while the button is held).
 struct DragPaint {

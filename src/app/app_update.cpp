@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "base/text_fill.h"
+#include "ui/fonts.h"
 
 namespace {
 constexpr double REPAINT_WITH_STATUS = 0.1;
@@ -69,10 +70,6 @@ void step_unattended(App& app, std::unique_ptr<UnattendedMode>& field, FrameCont
 }
 }  // namespace
 
-bool consume_shortcut(FrameContext& ctx, Modifiers mods, Key key) {
-    return ctx_consume_key(ctx, mods, key);
-}
-
 std::array<float, 4> App::clear_color() const {
     return {8 / 255.0f, 8 / 255.0f, 8 / 255.0f, 180 / 255.0f};
 }
@@ -129,7 +126,7 @@ void App::read_engine_status(float dt) {
 void App::run_shortcuts(FrameContext& ctx, bool tab_pressed) {
     for (const Shortcut& row : SHORTCUTS) {
         const bool matched =
-            row.run == ShortcutRun::Tab ? tab_pressed : consume_shortcut(ctx, row.mods, row.key);
+            row.run == ShortcutRun::Tab ? tab_pressed : ctx_consume_key(ctx, row.mods, row.key);
         if (!matched) continue;
         switch (row.run) {
             case ShortcutRun::Space:

@@ -25,26 +25,8 @@ std::uint16_t mask_of(const Song& song, bool Track::*flag) {
 
 }  // namespace
 
-float gain_curve(std::uint8_t percent) {
-    const float v = static_cast<float>(percent) / 100.0f;
-    return v * v * 1.5625f;
-}
-
 EngineSendCache EngineSendCache::nothing_sent() {
     return EngineSendCache{};
-}
-
-std::optional<std::string> start_kit_thread(KitSender sender, std::shared_ptr<KitProgress> progress,
-                                            std::uint32_t device_rate) {
-    try {
-        // Detached: the App never waits for it; a result for a released channel is dropped.
-        std::thread(run_kit_loader, std::move(sender), std::move(progress), device_rate,
-                    std::span<const KitSample>(KIT_SAMPLES))
-            .detach();
-    } catch (const std::system_error& e) {
-        return fill_text("the kit-loading thread could not start: {}", e.what());
-    }
-    return std::nullopt;
 }
 
 AudioBackend& App::audio() const {

@@ -107,9 +107,3 @@ void App::show_save_as_dialog(FollowUp f) {
     d.select_all = true;
     dialogs.push_back(std::move(d));
 }
-
-std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
-    const LibraryEntry& entry) {
-    if (!entry.path) return std::nullopt;
-    return std::pair{entry.song.name, *entry.path};
-}

@@ -37,6 +37,13 @@ struct TrackSetting {
 };
 using TrackSettings = std::array<TrackSetting, TRACK_COUNT>;
 
+// The gain of a volume percent (a track's volume, the master): (v/100)^2 x 1.5625, so
+// 80 % is 1.0.
+inline float gain_curve(std::uint8_t percent) {
+    const float v = static_cast<float>(percent) / 100.0f;
+    return v * v * 1.5625f;
+}
+
 inline constexpr std::size_t SNAPSHOT_CELLS = TRACK_COUNT * STEP_COUNT;
 
 struct SnapshotSection {

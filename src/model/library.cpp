@@ -421,3 +421,9 @@ int open_folder(const fs::path& folder) {
     fs::create_directories(folder, ec);
     return platform::open_in_file_manager(folder);
 }
+
+std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
+    const LibraryEntry& entry) {
+    if (!entry.path) return std::nullopt;
+    return std::pair{entry.song.name, *entry.path};
+}

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -102,6 +103,11 @@ struct LibraryEntry {
 // folder of any size costs the list and one file. Removes the temporary files
 // that killed saves left in the songs folder (platform::remove_stale_temporary_files).
 std::vector<LibraryEntry> scan_library(const DataFolder& data);
+
+// The song name and file of a saved entry, which the delete question names; none for a
+// built-in song.
+std::optional<std::pair<std::string, std::filesystem::path>> delete_request_from_entry(
+    const LibraryEntry& entry);
 
 // The regular files named *.json (any case) of a folder that are valid UTF-8,
 // in the library order, each held whole. A missing or unreadable folder gives

@@ -7,8 +7,8 @@
 #include "unattended/selftest.h"
 #include "unattended/shots.h"
 
-UnattendedModes make_unattended_modes(const Options& options) {
-    UnattendedModes modes;
+AppServices make_unattended_modes(const Options& options) {
+    AppServices modes;
     if (options.shots) {
         const std::pair<float, float> wanted =
             options.size ? std::pair{options.size->width, options.size->height}

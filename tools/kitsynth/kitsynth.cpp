@@ -123,16 +123,25 @@ std::vector<Entry> kit() {
     //                scale tau1  tau2  ring  hp      centre  top      noise sizzle shimmer sec
     const Hat closed = {1.55, 0.02, 0.06, 0.12, 6000.0, 9000.0, 14000.0, 0.3, 0.0, 0.0, 0.5, 7, 0};
     const Hat half = {1.5, 0.045, 0.15, 0.25, 5500.0, 8500.0, 13000.0, 0.35, 0.1, 0.15, 1.4, 7, 0};
-    const Hat open = {1.45, 0.12, 0.3, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 3.0, 7, 0};
-    const Hat all_way = {1.35, 0.2, 0.4, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 4.0, 7, 0};
+    Hat open = {1.45, 0.12, 0.15, 0.55, 5000.0, 8000.0, 12500.0, 0.4, 0.25, 0.3, 3.0, 7, 0};
+    Hat all_way = {1.35, 0.2, 0.2, 0.7, 4000.0, 7500.0, 12000.0, 0.55, 0.35, 0.4, 4.0, 7, 0};
+    // Open plates keep touching and parting: every tone of their ring wanders in pitch.
+    open.wander = all_way.wander = 0.02;
+    open.wander_hz = all_way.wander_hz = 30.0;
     // The foot closes the plates hard: a short, bright "chick" with a sharp edge.
     const Hat foot = {1.7, 0.006, 0.022, 0.2, 7000.0, 10500.0, 16000.0, 0.3, 0.0, 0.0, 0.4, 7, 0};
     //                   parts lo     hi       centre  spread tau1k tau_max drift
     const Cymbal ride = {200, 500.0, 16000.0, 3800.0, 1.2, 0.9, 0.68, 0.0012,
                          // metal wash tau_w bloom  bright   dark    tau_b bell  bell_f ping sec
                          1.0, 0.25, 0.7, 0.004, 12000.0, 5000.0, 0.5, 0.12, 640.0, 0.4, 6.0, 3, 0};
-    const Cymbal crash = {280,   300.0,  10000.0, 2800.0, 1.3,  0.55,  0.36, 0.002, 1.0, 0.45, 0.45,
-                          0.012, 5000.0, 2500.0,  0.5,    0.04, 470.0, 0.3,  4.5,   5,   0};
+    // The crash's partials reach far above 10 kHz, and its hit spreads into a sheen of upper
+    // modes that builds up over the first few tenths of a second.
+    Cymbal crash = {400,   300.0,  20000.0, 2800.0, 1.3,  0.55,  0.36, 0.002, 1.0, 0.45, 0.45,
+                    0.012, 5000.0, 2500.0,  0.5,    0.04, 470.0, 0.3,  4.5,   5,   0};
+    crash.air = 0.18;
+    crash.air_hz = 8000.0;
+    crash.air_bloom = 0.3;
+    crash.tau_air = 0.4;
 
     std::vector<Entry> e;
     e.push_back(cymbal_entry("crash ride", crash, RR[0], -11.5, -0.35));

@@ -5,7 +5,8 @@
 // relaxes, set going by a stick or beater whose attack is a short burst of band-limited
 // noise; snare wires are noise shaped like real wires that buzzes with the head; hats and
 // cymbals are dense metallic partials, each a beating pair that drifts slowly, plus a noisy
-// wash that darkens as it dies away.
+// wash that darkens as it dies away; an open hat's partials wander in pitch as its plates
+// touch and part, and a crash's energy spreads into a sheen of upper modes.
 #pragma once
 
 #include <cmath>
@@ -240,8 +241,10 @@ struct Hat {
     double sizzle;   // depth of the irregular flutter of two loose plates
     double shimmer;  // level of the plates' own ringing partials (open hats ring, closed don't)
     double seconds;
-    std::uint64_t seed;  // the pair of plates: their tuning and ringing
-    std::uint64_t hit;   // this stroke: noise, flutter, how each partial is excited
+    std::uint64_t seed;      // the pair of plates: their tuning and ringing
+    std::uint64_t hit;       // this stroke: noise, flutter, how each partial is excited
+    double wander = 0.0;     // depth of the random pitch wander of every tone, as a fraction
+    double wander_hz = 0.0;  // how fast it wanders
 };
 
 // Two channels from the same recipe with slightly different tuning and noise: a real pair
@@ -276,6 +279,15 @@ inline Sound hat(const Hat& p) {
         }
         // Loose plates wobble: their metal drifts in pitch, each tone at its own slow pace.
         const double drift = 0.006 * p.sizzle;
+        // And open plates keep touching and parting, which throws every tone off its pitch
+        // at random, a little faster: the ring is a moving sheen, not a chord of steady tones.
+        const double jitter = p.wander;
+        std::vector<Wander> osc_wander, ring_wander;
+        if (jitter > 0.0)
+            for (int k = 0; k < 6 + RINGING; ++k)
+                (k < 6 ? osc_wander : ring_wander)
+                    .emplace_back(p.wander_hz, RingingPartial::DRIFT_BLOCK,
+                                  p.hit * 1009 + static_cast<std::uint64_t>(ch * 100 + k));
         std::vector<RingingPartial> ringing;
         for (int k = 0; k < RINGING; ++k) {
             const double detune = 1.0 + 0.001 * plates.bipolar();
@@ -291,10 +303,17 @@ inline Sound hat(const Hat& p) {
         auto& out = ch == 0 ? s.l : s.r;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const double t = static_cast<double>(i) / SAMPLE_RATE;
-            if (drift > 0.0 && i % RingingPartial::DRIFT_BLOCK == 0)
-                for (std::size_t k = 0; k < 6; ++k)
-                    osc[k].set_freq(osc_f[k] * (1.0 + drift * std::sin(2.0 * PI * osc_rate[k] * t +
-                                                                       osc_phase[k])));
+            if ((drift > 0.0 || jitter > 0.0) && i % RingingPartial::DRIFT_BLOCK == 0) {
+                for (std::size_t k = 0; k < 6; ++k) {
+                    const double bend = jitter > 0.0 ? jitter * osc_wander[k].next() : 0.0;
+                    osc[k].set_freq(
+                        osc_f[k] *
+                        (1.0 + drift * std::sin(2.0 * PI * osc_rate[k] * t + osc_phase[k]) + bend));
+                }
+                if (jitter > 0.0)
+                    for (int k = 0; k < RINGING; ++k)
+                        ringing[k].bend(jitter * ring_wander[k].next());
+            }
             double v[6];
             for (std::size_t k = 0; k < 6; ++k) v[k] = osc[k].next();
             // Ring-modulating pairs spreads the partials the way cymbal bronze does.
@@ -341,6 +360,12 @@ struct Cymbal {
     double seconds;
     std::uint64_t seed;  // the cymbal: its partials and how each microphone hears them
     std::uint64_t hit;   // this stroke: phases, excitation and noise
+    // A thin crash spreads the hit's energy into a sheen of dense upper modes that builds up
+    // just after it: its air above 10 kHz.
+    double air = 0.0;        // level of that sheen
+    double air_hz = 0.0;     // Hz, where it begins; it spans an octave
+    double air_bloom = 0.0;  // s, how long it takes to build up
+    double tau_air = 0.0;    // s, its decay
 };
 
 inline Sound cymbal(const Cymbal& p) {
@@ -399,6 +424,8 @@ inline Sound cymbal(const Cymbal& p) {
                               drift_phase);
         }
         Svf wash_lp, wash_hp(1800.0, 0.7), wash_hp2(1800.0, 0.7), tick(5000.0, 0.7);
+        BandNoise air_band(p.air_hz, 2.0 * p.air_hz);
+        Rng air_rng(p.hit * 17 + static_cast<std::uint64_t>(ch) + 3);
         auto& out = ch == 0 ? s.l : s.r;
         const double metal_norm = p.metal * 4.0 / level_sum;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -415,6 +442,9 @@ inline Sound cymbal(const Cymbal& p) {
             const double a = attack(t, 0.0004);
             out[i] = a * (metal_norm * m + p.bell * b) + p.wash * wash +
                      p.ping * tick.high(n) * attack(t, 0.0001) * decay(t, 0.002);
+            if (p.air > 0.0)
+                out[i] += p.air * air_band.run(air_rng.bipolar()) * attack(t, p.air_bloom) *
+                          decay(t, p.tau_air);
         }
     }
     return s;

@@ -149,17 +149,43 @@ class RingingPartial {
             // Two incommensurate slow sines: a wobble that never quite repeats.
             const double w = std::sin(2.0 * PI * rate_ * t + drift_phase_) +
                              0.5 * std::sin(2.0 * PI * 0.37 * rate_ * t + 2.1 * drift_phase_);
-            const double f = f_ * (1.0 + drift_ * w);
+            const double f = f_ * (1.0 + drift_ * w + bend_);
             main_.retune(f);
             twin_.retune(f + beat_);
         }
         return main_.next() + twin_.next();
     }
+    // A further shift of pitch, as a fraction of the frequency, taken at the next retuning.
+    void bend(double fraction) { bend_ = fraction; }
 
   private:
     Partial main_, twin_;
-    double f_, beat_, drift_, rate_, drift_phase_;
+    double f_, beat_, drift_, rate_, drift_phase_, bend_ = 0.0;
     std::size_t count_ = 0;
+};
+
+// A value that wanders irregularly about 0 with a standard deviation of 1: noise through two
+// one-pole low-passes, advanced once a block of `block` frames. It moves a partial's pitch
+// the way two loose plates that touch and part do, so no steady line is left in its spectrum.
+class Wander {
+  public:
+    Wander(double corner_hz, std::size_t block, std::uint64_t seed) : rng_(seed) {
+        const double p = std::exp(-2.0 * PI * corner_hz * static_cast<double>(block) / SAMPLE_RATE);
+        a_ = 1.0 - p;
+        // The cascade's impulse response is a^2 (n + 1) p^n; uniform noise has a variance of 1/3.
+        const double q = p * p;
+        gain_ = 1.0 / std::sqrt(a_ * a_ * a_ * a_ * (1.0 + q) /
+                                ((1.0 - q) * (1.0 - q) * (1.0 - q)) / 3.0);
+    }
+    double next() {
+        y1_ += a_ * (rng_.bipolar() - y1_);
+        y2_ += a_ * (y1_ - y2_);
+        return gain_ * y2_;
+    }
+
+  private:
+    Rng rng_;
+    double a_, gain_, y1_ = 0.0, y2_ = 0.0;
 };
 
 // A small, fairly dead room: an 8-line feedback delay network with a Hadamard mix and

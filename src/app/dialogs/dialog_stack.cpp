@@ -8,7 +8,7 @@
 #include "app/dialogs/other_dialogs.h"
 #include "app/dialogs/settings_dialog.h"
 #include "app/dialogs/song_dialogs.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 
 bool dialog_body(App& app, DialogColumn& column, Dialog& dialog) {
     switch (dialog.kind) {

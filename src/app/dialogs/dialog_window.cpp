@@ -5,7 +5,8 @@
 
 #include "app/app.h"
 #include "app/dialogs/song_dialogs.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
+#include "ui/fonts.h"
 
 namespace {
 

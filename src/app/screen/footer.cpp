@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "audio/kitdata.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"

@@ -1,8 +1,6 @@
 // The main screen's frame: the start of every frame and the areas in drawing order. Each
 // area (top bar, transport, section band, track grid, footer, dialogs, popup menu) has its
 // own file.
-#include "app/screen/screen.h"
-
 #include <imgui.h>
 
 #include <algorithm>
@@ -16,6 +14,8 @@
 #include "app/screen/top_bar.h"
 #include "app/screen/track_grid.h"
 #include "app/screen/transport.h"
+#include "app/screen_frame.h"
+#include "ui/fonts.h"
 #include "ui/layout.h"
 #include "ui/text.h"
 #include "ui/theme.h"
@@ -32,36 +32,6 @@ void separator(const Painter& painter, const Layout& layout, float y) {
     line(painter, Point{0.0f, y + 0.5f}, Point{layout.width, y + 0.5f}, 1.0f, SEPARATOR_LIGHT);
 }
 }  // namespace
-
-UiInput ui_input_from_frame(const FrameContext& ctx) {
-    UiInput in;
-    in.time = ctx.time;
-    in.dt = ctx.dt;
-    const InputState& state = ctx.input.state;
-    if (state.pointer) in.pointer = Point{state.pointer->x, state.pointer->y};
-    for (std::size_t b = 0; b < POINTER_BUTTONS && b < POINTER_BUTTON_COUNT; ++b) {
-        in.down[b] = state.down[b];
-    }
-    in.shift = state.modifiers.shift;
-    in.ctrl = state.modifiers.ctrl;
-    in.alt = state.modifiers.alt;
-    for (const InputEvent& event : ctx.input.events) {
-        if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
-            const auto b = static_cast<std::size_t>(button->button);
-            if (b >= POINTER_BUTTONS) continue;
-            if (button->pressed) {
-                in.pressed[b] = true;
-            } else {
-                in.released[b] = true;
-                in.clicked[b] = in.clicked[b] || button->click;
-                in.double_clicked[b] = in.double_clicked[b] || button->double_click;
-            }
-        } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
-            in.wheel += wheel->dy;
-        }
-    }
-    return in;
-}
 
 void App::draw_central_panel(FrameContext& ctx) {
     ctx_begin_drawing(ctx);

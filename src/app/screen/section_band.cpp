@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_case.h"
 #include "base/text_fill.h"
 #include "model/model.h"

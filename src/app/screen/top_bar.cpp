@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "app/screen_frame.h"
 #include "ui/layout.h"
 #include "ui/text.h"
 #include "ui/theme.h"

@@ -5,11 +5,11 @@
 #include <array>
 #include <string_view>
 
-#include "app/screen/screen.h"
 #include "base/geometry.h"
 
 struct App;
 struct Layout;
+struct ScreenFrame;
 
 // One song tool of the top bar.
 struct SongTool {

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"

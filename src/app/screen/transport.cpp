@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app/dialogs/text_field.h"
-#include "app/screen/screen.h"
+#include "app/screen_frame.h"
 #include "base/text_fill.h"
 #include "ui/layout.h"
 #include "ui/text.h"
+#include "ui/text_field.h"
 #include "ui/theme.h"
 #include "ui/widgets.h"
 
@@ -279,11 +279,12 @@ void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const TextLineLook look{FontStyle::MonoBold, layout.t(17), FIELD_TEXT, true};
     const Rect inner{field.min_x + 2.0f, field.min_y + 1.0f, field.max_x - 2.0f,
                      field.max_y - 1.0f};
-    const TextLineInput input =
-        edit_text_line(app, f.ui, f.ctx, f.painter, tempo_field_id(), field, inner, text,
-                       TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
+    app.text_input_ids.push_back(static_cast<std::uint32_t>(tempo_field_id()));
+    const TextLineInput input = edit_text_line(
+        app.text_edit, f.ui, text_keys_from_frame(f.ctx), f.painter, tempo_field_id(), field, inner,
+        text, TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
     if (inner.width() > 0.0f && inner.height() > 0.0f)
-        paint_text_line(app, f.painter, inner, text, look, input.focused);
+        paint_text_line(app.text_edit, f.painter, inner, text, look, input.focused);
 
     app.hint = "Type a tempo from 40 to 240, then press Enter.";
     const auto [enter, escape] = ctx_enter_escape(f.ctx);

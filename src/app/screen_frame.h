@@ -1,14 +1,14 @@
-// The main screen: the frame's start (layout, selection, hint, input allowed) and its areas
-// in drawing order. Each area draws from the App and queues Actions in it; its geometry is
-// pure and tested without a window.
+// The record of one drawing frame that the main screen's areas and the dialogs share, and
+// the widgets' view of the frame's input.
 // Threads: user-interface thread only, inside the frame update.
 #pragma once
 
-#include "base/geometry.h"
+#include <vector>
+
 #include "ui/text.h"
+#include "ui/text_field.h"
 #include "ui/ui_input.h"
 
-struct App;
 struct FrameContext;
 
 // What every drawing function of one main-screen frame shares: the window context, the
@@ -23,3 +23,8 @@ struct ScreenFrame {
 
 // The widgets' view of the frame's pointer input.
 UiInput ui_input_from_frame(const FrameContext& ctx);
+
+// The frame's typed text and editing keys, in their order, as a text field reads them:
+// Ctrl+C, X and V are the clipboard, the arrows (Ctrl: by word), Home, End, Backspace,
+// Delete and Ctrl+A edit, Shift extends the selection; other keys are not the field's.
+std::vector<TextKey> text_keys_from_frame(const FrameContext& ctx);
