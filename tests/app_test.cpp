@@ -565,22 +565,8 @@ TEST(UnicodeLower, LowersTheScriptsTheNamesUse) {
 
 namespace {
 // Start-up without any working audio device: the audio library finds no driver.
-class NoAudioDriver {
-  public:
-    NoAudioDriver() {
-        if (const char* value = std::getenv("SDL_AUDIODRIVER")) before_ = value;
-        setenv("SDL_AUDIODRIVER", "pulsewick-no-such-driver", 1);
-    }
-    ~NoAudioDriver() {
-        if (before_) {
-            setenv("SDL_AUDIODRIVER", before_->c_str(), 1);
-        } else {
-            unsetenv("SDL_AUDIODRIVER");
-        }
-    }
-
-  private:
-    std::optional<std::string> before_;
+struct NoAudioDriver : ScopedEnvironmentVariable {
+    NoAudioDriver() : ScopedEnvironmentVariable("SDL_AUDIODRIVER", "pulsewick-no-such-driver") {}
 };
 
 Options data_options(const fs::path& folder) {

@@ -3,11 +3,18 @@
 // writers over a busy song with command traffic, retired objects and a full return ring.
 //
 // Plain builds replace malloc and friends in this program; sanitizer builds, whose runtime
-// owns malloc, install the sanitizer's allocation hooks instead.
+// owns malloc, install the sanitizer's allocation hooks instead. On Windows malloc lives in
+// the C runtime's library, which a program cannot replace: there the global operator new
+// and delete are replaced, which all of the engine's allocations (containers, shared
+// pointers, functions) go through.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "audio/audio_output.h"
@@ -51,6 +58,97 @@ void on_free(const volatile void* p) {
 }
 const int hooks_installed = __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
 }  // namespace
+#elif defined(_WIN32)
+namespace {
+void* counted_new(std::size_t n) {
+    count_allocation();
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* counted_new(std::size_t n, std::align_val_t alignment) {
+    count_allocation();
+    if (void* p = _aligned_malloc(n ? n : 1, static_cast<std::size_t>(alignment))) return p;
+    throw std::bad_alloc();
+}
+void counted_delete(void* p) noexcept {
+    count_free(p);
+    std::free(p);
+}
+void counted_delete(void* p, std::align_val_t) noexcept {
+    count_free(p);
+    _aligned_free(p);
+}
+}  // namespace
+
+// Every replaceable form; the nothrow ones must not throw.
+void* operator new(std::size_t n) {
+    return counted_new(n);
+}
+void* operator new[](std::size_t n) {
+    return counted_new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return counted_new(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return operator new(n, std::nothrow);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return counted_new(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return counted_new(n, a);
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    try {
+        return counted_new(n, a);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return operator new(n, a, std::nothrow);
+}
+void operator delete(void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p) noexcept {
+    counted_delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    counted_delete(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    counted_delete(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    counted_delete(p);
+}
+void operator delete(void* p, std::align_val_t a) noexcept {
+    counted_delete(p, a);
+}
+void operator delete[](void* p, std::align_val_t a) noexcept {
+    counted_delete(p, a);
+}
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+    counted_delete(p, a);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+    counted_delete(p, a);
+}
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    counted_delete(p, a);
+}
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    counted_delete(p, a);
+}
 #else
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -113,8 +211,13 @@ Counts count_on_rendering_thread(Work work) {
 }
 
 TEST(EngineAllocations, TheHookSeesAnAllocationOnTheRenderingThread) {
+#if defined(_WIN32) && !defined(PULSEWICK_SANITIZED)
+    void* (*volatile allocate)(std::size_t) = ::operator new;
+    void (*volatile release)(void*) = ::operator delete;
+#else
     void* (*volatile allocate)(std::size_t) = std::malloc;
     void (*volatile release)(void*) = std::free;
+#endif
     const Counts counts = count_on_rendering_thread([&] { release(allocate(64)); });
     EXPECT_EQ(counts.allocations, 1u);
     EXPECT_EQ(counts.frees, 1u);

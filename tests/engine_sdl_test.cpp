@@ -2,10 +2,12 @@
 // file in a temporary folder, and the hits are found there at their frames.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sched.h>
-#include <stdlib.h>
+#endif
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "audio/audio_output.h"
 #include "audio/sdl_audio.h"
 #include "engine_rig.h"
+#include "test_folders.h"
 
 namespace {
 
@@ -22,20 +25,8 @@ namespace fs = std::filesystem;
 
 class SdlDiskOutput : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pulsewick-sdl-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        file_ = folder_ / "out.raw";
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "0", 1);  // write as fast as the callback renders
-        backend_ = make_sdl_audio_backend();
-    }
-    void TearDown() override {
-        backend_.reset();
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { backend_ = make_sdl_audio_backend(); }
+    void TearDown() override { backend_.reset(); }
 
     // Waits (without a time limit of its own beyond a hang guard) until the stream rendered.
     static void wait_for_frames(const EngineStatus& status, std::uint64_t frames) {
@@ -46,8 +37,15 @@ class SdlDiskOutput : public testing::Test {
         }
     }
 
-    fs::path folder_;
-    fs::path file_;
+    TempFolder folder_;
+    fs::path file_ = folder_.path() / "out.raw";
+    ScopedEnvironmentVariable driver_{"SDL_AUDIODRIVER", "disk"};
+    ScopedEnvironmentVariable file_name_{"SDL_DISKAUDIOFILE", file_.string()};
+#ifndef _WIN32
+    // As fast as the callback renders. Not on Windows, where SDL reads its variables into
+    // one shared buffer: the delay, read after the file name, would overwrite that name.
+    ScopedEnvironmentVariable delay_{"SDL_DISKAUDIODELAY", "0"};
+#endif
     std::unique_ptr<AudioBackend> backend_;
 };
 
@@ -118,6 +116,7 @@ TEST_F(SdlDiskOutput, PlayedHitsLandInTheFileAtTheirFrames) {
     EXPECT_EQ(hits[2].second, std::make_pair(0.5f, -0.25f));
 }
 
+#ifndef _WIN32
 // The scheduling policy of SDL's output thread ("SDLAudioP" and a number), or none.
 std::optional<int> sdl_audio_thread_policy() {
     for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
@@ -129,16 +128,22 @@ std::optional<int> sdl_audio_thread_policy() {
     }
     return std::nullopt;
 }
+#endif
 
 // The disk driver writes as fast as the callback renders: as a real-time thread it would
 // keep a processor from every other thread.
 TEST_F(SdlDiskOutput, TheDiskDriversThreadStaysOffTheRealTimePolicy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: the kernel's real-time policy (no thread's scheduling is "
+                    "changed on Windows)";
+#else
     Result<AudioOutput> out = open_output_stream(*backend_, std::nullopt, 512);
     ASSERT_TRUE(out) << out.error();
     wait_for_frames(*out->status, 4096);  // past the first callbacks
     const std::optional<int> policy = sdl_audio_thread_policy();
     ASSERT_TRUE(policy);
     EXPECT_EQ(*policy, SCHED_OTHER);
+#endif
 }
 
 TEST_F(SdlDiskOutput, RemovedDeviceCountsAsAStreamError) {

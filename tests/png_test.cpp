@@ -1,23 +1,15 @@
 #include "window/png.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "test_folders.h"
 #include "window/icon.h"
 
 namespace {
-
-std::filesystem::path fresh_folder(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     (std::string("pulsewick_png_test_") + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -29,18 +21,17 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 TEST(Png, WriteAndReadBack) {
     RgbaImage image{3, 2, {}};
     for (int i = 0; i < 3 * 2 * 4; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 10));
-    const auto dir = fresh_folder("roundtrip");
+    const TempFolder dir;
     const auto path = dir / "picture.png";
     EXPECT_EQ(write_png_file(path, image), std::nullopt);
     const RgbaImage back = decode_png(read_file(path));
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.pixels, image.pixels);  // rows from the top, alpha kept
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Png, FailuresAreReportedNotFatal) {
-    const auto dir = fresh_folder("errors");
+    const TempFolder dir;
     const RgbaImage pixel{1, 1, {1, 2, 3, 4}};
     EXPECT_EQ(write_png_file(dir / "missing" / "a.png", pixel),
               "No such file or directory (os error 2)");
@@ -50,7 +41,6 @@ TEST(Png, FailuresAreReportedNotFatal) {
     EXPECT_TRUE(decode_png({}).empty());
     const std::vector<std::uint8_t> not_png = {1, 2, 3, 4, 5};
     EXPECT_TRUE(decode_png(not_png).empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(WindowIcon, IsA256PixelSquareWithTransparentCorners) {

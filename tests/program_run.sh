@@ -8,12 +8,15 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 # run_program NAME SECONDS ARG...: runs the program with --data "$work/data-NAME" and the
 # arguments under Xvfb, for at most SECONDS; says so and returns its status when it fails.
+# xvfb-run takes the first free display from 99 on, or from PULSEWICK_XVFB_FROM: a test
+# that runs beside the other Xvfb tests searches from a number of its own, so that the two
+# never pick the same display at once.
 run_program() {
   local name=$1 limit=$2
   shift 2
   mkdir -p "$work/data-$name"
   local status=0
-  timeout "$limit" xvfb-run -a -s "-screen 0 2000x1400x24" \
+  timeout "$limit" xvfb-run -n "${PULSEWICK_XVFB_FROM:-99}" -a -s "-screen 0 2000x1400x24" \
     "$program" --data "$work/data-$name" "$@" || status=$?
   if [ "$status" -ne 0 ]; then echo "FAIL: the program exited with $status ($name)"; fi
   return "$status"

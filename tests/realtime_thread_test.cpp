@@ -1,22 +1,42 @@
 // Real-time scheduling of the calling thread, on threads of this test. Where the system
 // allows no real-time policy (no CAP_SYS_NICE, no real-time priority limit) the call must
-// say so and change nothing.
+// say so and change nothing. Windows has no such policy: there the call changes nothing
+// at all, and the process's priority class and the thread's priority stand in for the
+// policy and the priority.
 #include "audio/realtime_thread.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include <thread>
 
 namespace {
-
-constexpr int RESET_ON_FORK = 0x40000000;
 
 struct Scheduling {
     int policy = -1;  // without the reset-on-fork bit
     bool reset_on_fork = false;
     int priority = -1;
 };
+
+#ifdef _WIN32
+Scheduling this_thread_scheduling() {
+    Scheduling s;
+    s.policy = static_cast<int>(GetPriorityClass(GetCurrentProcess()));
+    s.priority = GetThreadPriority(GetCurrentThread());
+    return s;
+}
+
+// A thread made real-time by hand, as the user's own setup might have done it.
+bool make_realtime_by_hand() {
+    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
+}
+#else
+constexpr int RESET_ON_FORK = 0x40000000;
 
 Scheduling this_thread_scheduling() {
     Scheduling s;
@@ -29,6 +49,14 @@ Scheduling this_thread_scheduling() {
     return s;
 }
 
+// A thread made real-time by hand, as rtkit or the user's setup might have done it.
+bool make_realtime_by_hand() {
+    sched_param param{};
+    param.sched_priority = 2;
+    return sched_setscheduler(0, SCHED_RR, &param) == 0;
+}
+#endif
+
 template <class Work>
 void on_new_thread(Work work) {
     std::thread thread(work);
@@ -38,11 +66,17 @@ void on_new_thread(Work work) {
 TEST(RealtimeThread, TheThreadBecomesFirstInFirstOutWhereAllowedAndSaysWhetherItDid) {
     const Scheduling main_before = this_thread_scheduling();
     bool made = false;
-    Scheduling after;
+    Scheduling before, after;
     on_new_thread([&] {
+        before = this_thread_scheduling();
         made = make_this_thread_realtime();
         after = this_thread_scheduling();
     });
+#ifdef _WIN32
+    EXPECT_FALSE(made);
+    EXPECT_EQ(after.policy, before.policy);
+    EXPECT_EQ(after.priority, before.priority);
+#else
     if (made) {
         EXPECT_EQ(after.policy, SCHED_FIFO);
         EXPECT_TRUE(after.reset_on_fork);
@@ -51,6 +85,7 @@ TEST(RealtimeThread, TheThreadBecomesFirstInFirstOutWhereAllowedAndSaysWhetherIt
     } else {
         EXPECT_EQ(after.policy, SCHED_OTHER);
     }
+#endif
     // Only the calling thread changes.
     const Scheduling main_after = this_thread_scheduling();
     EXPECT_EQ(main_after.policy, main_before.policy);
@@ -60,19 +95,24 @@ TEST(RealtimeThread, TheThreadBecomesFirstInFirstOutWhereAllowedAndSaysWhetherIt
 TEST(RealtimeThread, AThreadThatIsRealTimeAlreadyKeepsItsPolicyAndPriority) {
     bool set = false;
     bool made = false;
-    Scheduling after;
+    Scheduling before, after;
     on_new_thread([&] {
-        sched_param param{};
-        param.sched_priority = 2;  // as rtkit or the user's setup might have given it
-        set = sched_setscheduler(0, SCHED_RR, &param) == 0;
+        set = make_realtime_by_hand();
         if (!set) return;
+        before = this_thread_scheduling();
         made = make_this_thread_realtime();
         after = this_thread_scheduling();
     });
     if (!set) GTEST_SKIP() << "no real-time policy is allowed here";
+#ifdef _WIN32
+    EXPECT_FALSE(made);
+    EXPECT_EQ(after.priority, THREAD_PRIORITY_TIME_CRITICAL);
+#else
     EXPECT_TRUE(made);
     EXPECT_EQ(after.policy, SCHED_RR);
     EXPECT_EQ(after.priority, 2);
+#endif
+    EXPECT_EQ(after.policy, before.policy);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // after "Save your changes?", and the errors they show.
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include "app/dialogs/menus.h"
 #include "app/dialogs/song_dialogs.h"
 #include "app_harness.h"
+#include "base/text_fill.h"
 #include "model/songfile.h"
 
 namespace fs = std::filesystem;
@@ -152,7 +155,8 @@ TEST_F(SongDialogs, ShowFolderOpensTheSongsFolderAndKeepsTheDialog) {
     ASSERT_EQ(opened_folders.size(), 1u);
     EXPECT_EQ(opened_folders[0], songs_folder(app.data_folder));
     // With "--data" the folder named is the one in use.
-    EXPECT_EQ(app.status, "The file manager shows " + h.data().string() + "/Songs.");
+    const std::string songs = h.data().string() + std::string(platform::LABEL_SEPARATOR) + "Songs";
+    EXPECT_EQ(app.status, fill_text(platform::platform_text("Windows Explorer shows {}."), songs));
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
     EXPECT_EQ(top()->selected, 2u);
@@ -163,7 +167,8 @@ TEST_F(SongDialogs, ShowFolderTellsWhenTheFileManagerDoesNotStart) {
     h.key(Key::O, CTRL);
     h.frame();
     press_button(OPEN_SONG_SHOW_FOLDER);
-    EXPECT_EQ(app.status, "The file manager did not start: " + platform::os_error_text(ENOENT));
+    EXPECT_EQ(app.status, fill_text(platform::platform_text("Windows Explorer did not start: {}"),
+                                    platform::os_error_text(ENOENT)));
     ASSERT_EQ(app.dialogs.size(), 1u);
     EXPECT_EQ(top_kind(), DialogKind::OpenSong);
 }
@@ -238,7 +243,8 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
         shown.find(h.letters("The song Garage stomp is deleted for good. This cannot be undone.")),
         std::string::npos)
         << shown;
-    EXPECT_EQ(shown.find("Trash"), std::string::npos);
+    EXPECT_EQ(shown.find(h.letters(platform::platform_text("Windows Recycle Bin"))),
+              std::string::npos);
     const fs::path file = top()->path;
     press_button(DELETE_SONG_DELETE);
     EXPECT_FALSE(fs::exists(file));
@@ -246,10 +252,10 @@ TEST_F(SongDialogs, TheDeleteQuestionSaysWhereTheFileGoes) {
 
 TEST_F(SongDialogs, DeletingToTheTrashSaysSoAndMovesTheFileThere) {
     // A data folder that deletes to the Trash, with the Trash in this test's own folder.
+    // (Windows: the Recycle Bin, whose place no variable changes.)
     TempFolder trash_home;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", trash_home.path().c_str(), 1);
+    std::optional<ScopedEnvironmentVariable> data_home;
+    data_home.emplace("XDG_DATA_HOME", trash_home.path().string());
     app.data_folder.recycle = true;
     save_named("Garage stomp");
     h.key(Key::O, CTRL);
@@ -257,19 +263,19 @@ TEST_F(SongDialogs, DeletingToTheTrashSaysSoAndMovesTheFileThere) {
     click_row(2);
     press_button(OPEN_SONG_DELETE);
     ASSERT_EQ(top_kind(), DialogKind::DeleteSong);
-    EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after, " goes to the Trash.");
+    const std::string bin(platform::platform_text("Windows Recycle Bin"));
+    EXPECT_EQ(delete_question(top()->name, app.data_folder.recycle).after,
+              " goes to the " + bin + ".");
     h.frame();
-    EXPECT_NE(h.drawn_letters().find(h.letters("The song Garage stomp goes to the Trash.")),
+    EXPECT_NE(h.drawn_letters().find(h.letters("The song Garage stomp goes to the " + bin + ".")),
               std::string::npos);
     const fs::path file = top()->path;
     press_button(DELETE_SONG_DELETE);
-    if (saved) {
-        ::setenv("XDG_DATA_HOME", saved->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_DATA_HOME");
-    }
+    data_home.reset();
     EXPECT_FALSE(fs::exists(file));
+#ifndef _WIN32
     EXPECT_TRUE(fs::exists(trash_home.path() / "Trash" / "files" / file.filename()));
+#endif
     EXPECT_EQ(app.status, "Deleted the song \"Garage stomp\".");
 }
 
@@ -344,11 +350,17 @@ TEST_F(SongDialogs, ClickingASavedSongPutsItsNameIntoTheField) {
 
 TEST_F(SongDialogs, ASongFileThatCannotBeWrittenShowsTheErrorAndDropsTheFollowUp) {
     const fs::path songs = songs_folder(app.data_folder);
+#ifdef _WIN32
+    const bool root = false;  // the read-only attribute holds for every user
+#else
     const bool root = ::geteuid() == 0;
+#endif
     if (!root) {
         // A read-only song file refuses the save.
         save_named("Locked");
-        ASSERT_EQ(::chmod((songs / "Locked.json").c_str(), 0444), 0);
+        fs::permissions(songs / "Locked.json",
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
     } else {
         // root writes through read-only bits: a file where the songs folder should be.
         fs::remove_all(songs);
@@ -372,6 +384,9 @@ TEST_F(SongDialogs, ASongFileThatCannotBeWrittenShowsTheErrorAndDropsTheFollowUp
     EXPECT_TRUE(app.dirty);
     press_button(CLOSE_BUTTON);
     EXPECT_TRUE(app.dialogs.empty());
+    // Windows removes no read-only file, so the test's folder could not go.
+    std::error_code ec;
+    fs::permissions(songs / "Locked.json", fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
 TEST_F(SongDialogs, TheLibraryIsListedOnceWhenSaveAsOpens) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "platform/platform.h"
 #include "ui/layout.h"
 
 namespace {
@@ -162,7 +163,8 @@ TEST(DeleteQuestion, SaysWhatReallyHappensToTheFile) {
     const DeleteQuestion trash = delete_question("Garage stomp", true);
     EXPECT_EQ(trash.before, "The song ");
     EXPECT_EQ(trash.name, "Garage stomp");
-    EXPECT_EQ(trash.after, " goes to the Trash.");
+    EXPECT_EQ(trash.after,
+              " goes to the " + std::string(platform::platform_text("Windows Recycle Bin")) + ".");
     const DeleteQuestion gone = delete_question("Garage stomp", false);
     EXPECT_EQ(gone.after, " is deleted for good. This cannot be undone.");
 }

@@ -80,6 +80,37 @@ inline std::string read_text(const std::filesystem::path& path) {
     return out.str();
 }
 
+// Sets an environment variable of this process (none removes it) for the object's
+// lifetime and puts back what was there before. Windows: _putenv_s, which also changes
+// the environment that the system's calls (and so SDL) read.
+class ScopedEnvironmentVariable {
+  public:
+    ScopedEnvironmentVariable(const char* name, const std::optional<std::string>& value)
+        : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(name_, value);
+    }
+    ~ScopedEnvironmentVariable() { set(name_, old_); }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+    static void set(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+        ::_putenv_s(name.c_str(), value ? value->c_str() : "");  // "" removes it there
+#else
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+#endif
+    }
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
 #ifndef _WIN32
 // Sets the process time zone for the test's lifetime (localtime reads TZ). Windows takes
 // its time zone from the system, never from TZ: tests of local times there compare with

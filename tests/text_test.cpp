@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ui/fonts.h"
 
@@ -44,6 +45,16 @@ class HeadlessFrame : public testing::Test {
 
     Fonts fonts;
 };
+
+// Whether every face the screens draw with is on this system (Linux: Inter and a
+// monospaced face through fontconfig; Windows: Segoe UI and Consolas, which Wine lacks).
+// Without them the screens draw with the toolkit's built-in font: a monospaced face of
+// the Latin-1 letters alone.
+bool system_faces_present() {
+    for (const FontSource& s : system_font_sources())
+        if (!read_font_file(s)) return false;
+    return true;
+}
 
 std::optional<std::vector<unsigned char>> fake_read(const FontSource& s) {
     if (s.path.empty()) return std::nullopt;
@@ -150,28 +161,39 @@ TEST_F(HeadlessFrame, SystemFacesLoadThroughTheSystem) {
     const auto sources = system_font_sources();
     ASSERT_EQ(sources.size(), 6u);
     for (const FontSource& s : sources) EXPECT_FALSE(s.path.empty()) << s.key;
+    const bool faces = system_faces_present();
     install_fonts(fonts, atlas(), 1.0f);
     const FontDefinitions& d = fonts.definitions();
-    EXPECT_EQ(d.family(FontFamily::Semi), (Keys{"ui_semi", "ui", "builtin"}));
-    EXPECT_EQ(d.family(FontFamily::Monospace), (Keys{"mono", "builtin"}));
+    if (faces) {
+        EXPECT_EQ(d.family(FontFamily::Semi), (Keys{"ui_semi", "ui", "builtin"}));
+        EXPECT_EQ(d.family(FontFamily::Monospace), (Keys{"mono", "builtin"}));
+    } else {
+        for (std::size_t f = 0; f < FONT_FAMILY_COUNT; ++f)
+            EXPECT_EQ(d.family(static_cast<FontFamily>(f)), (Keys{"builtin"}));
+    }
     ASSERT_TRUE(atlas().IsBuilt());
     EXPECT_FALSE(fonts.rebuild_pending());
 
     const Painter p = begin_frame();
-    // The standard sizes are baked exactly, with the punctuation the screens use.
+    // The standard sizes are baked exactly, with the punctuation the screens use (the
+    // built-in font has that of Latin-1 alone).
+    std::vector<ImWchar> punctuation = {ImWchar('A'), ImWchar(0x00B7)};
+    if (faces) punctuation.insert(punctuation.end(), {ImWchar(0x2026), ImWchar(0x2212)});
     for (float size : {12.0f, 9.0f, 11.5f}) {
         const ImFont* f = fonts.font(FontStyle::Semibold, size);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->FontSize, size);
-        for (ImWchar c : {ImWchar('A'), ImWchar(0x2026), ImWchar(0x00B7), ImWchar(0x2212)})
+        for (ImWchar c : punctuation)
             EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << size << " " << c;
     }
     // Our measurement agrees with the toolkit's for plain text.
     const ImFont* regular = fonts.font(FontStyle::Regular, 12);
     EXPECT_EQ(text_width(fonts, "Save as", FontStyle::Regular, 12),
               regular->CalcTextSizeA(12, FLT_MAX, 0, "Save as").x);
-    EXPECT_GT(text_width(fonts, "Save as", FontStyle::Bold, 12),
-              text_width(fonts, "Save as", FontStyle::Regular, 12));
+    if (faces) {
+        EXPECT_GT(text_width(fonts, "Save as", FontStyle::Bold, 12),
+                  text_width(fonts, "Save as", FontStyle::Regular, 12));
+    }
     (void)p;
     end_frame();
 }
@@ -179,6 +201,7 @@ TEST_F(HeadlessFrame, SystemFacesLoadThroughTheSystem) {
 // A size with a fraction is baked at that size: the toolkit's builder alone would render
 // 12.5 at 12, and its text would measure (and draw) as wide as at 12.
 TEST_F(HeadlessFrame, SizesWithAFractionAreBakedAtTheirSize) {
+    const bool faces = system_faces_present();
     install_fonts(fonts, atlas(), 1.0f);
     const std::string_view text = "Click a step to add a hit. Space plays and stops.";
     const FontStyle styles[] = {FontStyle::Regular, FontStyle::Bold, FontStyle::Mono};
@@ -195,10 +218,11 @@ TEST_F(HeadlessFrame, SizesWithAFractionAreBakedAtTheirSize) {
             const float at = text_width(fonts, text, style, size);
             const float above = text_width(fonts, text, style, size + 0.5f);
             // Widths never shrink with the size; proportional text grows with each half pixel
-            // (a monospaced face's whole-pixel advance may stay the same).
+            // (a monospaced face's whole-pixel advance may stay the same, and the built-in
+            // font is one).
             EXPECT_GE(at, below) << static_cast<int>(style) << " " << size;
             EXPECT_LE(at, above) << static_cast<int>(style) << " " << size;
-            if (style != FontStyle::Mono) {
+            if (faces && style != FontStyle::Mono) {
                 EXPECT_GT(at, below) << static_cast<int>(style) << " " << size;
             }
             const ImFontGlyph* h = f->FindGlyphNoFallback('H');
@@ -313,6 +337,7 @@ TEST_F(HeadlessFrame, LongTextIsClippedToTheWindow) {
 }
 
 TEST_F(HeadlessFrame, NewSizesAndCharactersAreBakedBetweenFrames) {
+    const bool faces = system_faces_present();
     install_fonts(fonts, atlas(), 1.0f);
     const std::size_t standard = fonts.baked_count();
     Painter p = begin_frame();
@@ -333,8 +358,12 @@ TEST_F(HeadlessFrame, NewSizesAndCharactersAreBakedBetweenFrames) {
     p = begin_frame();
     EXPECT_EQ(fonts.font(FontStyle::Regular, 21.25f)->FontSize, 21.25f);
     f = fonts.font(FontStyle::Regular, 12);
-    EXPECT_NE(f->FindGlyphNoFallback(0x0416), nullptr);
-    EXPECT_NE(f->FindGlyphNoFallback(0x0443), nullptr);
+    if (faces) {
+        EXPECT_NE(f->FindGlyphNoFallback(0x0416), nullptr);
+        EXPECT_NE(f->FindGlyphNoFallback(0x0443), nullptr);
+    } else {
+        EXPECT_EQ(f->FindGlyphNoFallback(0x0416), nullptr);  // the built-in font has none
+    }
     EXPECT_EQ(f->FindGlyphNoFallback(0x0418), nullptr);  // only what was asked for
     paint_text(p, 0, 0, ALIGN_LEFT_TOP, "\xE4\xB8\xAD", FontStyle::Regular, 12, rgb(0xffffff));
     EXPECT_FALSE(fonts.rebuild_pending());  // no rebuild for characters that are never baked

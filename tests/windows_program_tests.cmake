@@ -61,11 +61,26 @@ foreach(case ${PULSEWICK_CMDLINE_CASES})
   set_tests_properties(wine_cmdline_process_${name} PROPERTIES RESOURCE_LOCK xvfb)
 endforeach()
 
+# The next two change the settings of a prefix: each in turn in a second prefix of the leg
+# (PULSEWICK_WINE_SETTINGS_PREFIX), beside the other tests, on displays found from a
+# number of their own.
 # Display scaling: the window keeps the wanted size in pixels at 96, 120 and 144 dpi.
 add_test(NAME wine_dpi COMMAND ${scripts}/wine_dpi_test.sh ${wine}/pulsewick ${png_check} ${PULSEWICK_WINE64})
-set_tests_properties(wine_dpi PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE)
+set_tests_properties(wine_dpi PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settings_prefix
+  ENVIRONMENT PULSEWICK_XVFB_FROM=300)
 
 # The Windows fonts folder with stand-in font files under the Windows names.
 add_test(NAME wine_fonts COMMAND ${scripts}/wine_fonts_test.sh ${wine}/pulsewick
   ${wine}/dialog_shots_check ${shots}/1366x768/main.png)
-set_tests_properties(wine_fonts PROPERTIES TIMEOUT 400 RUN_SERIAL TRUE FIXTURES_REQUIRED wine_shots)
+set_tests_properties(wine_fonts PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settings_prefix
+  FIXTURES_REQUIRED wine_shots ENVIRONMENT PULSEWICK_XVFB_FROM=300)
+
+# The test programs are compiled with light optimisation: a third less compile time, while
+# the code they test, in the libraries, keeps the program's.
+get_property(test_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+foreach(target ${test_targets})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endforeach()

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Windows program under Wine at 120 and 144 dpi (the Wine prefix's LogPixels; 96 is
 # wine_shots_all's): in picture mode the window has exactly the wanted size in pixels and one pixel per point,
-# whatever the display's scale. Changes the prefix's setting, so it runs alone, and puts
+# whatever the display's scale. Changes the prefix's setting, so it runs in a prefix of
+# its own (PULSEWICK_WINE_SETTINGS_PREFIX, which the other tests do not use), and puts
 # 96 dpi back at the end.
 # Usage: wine_dpi_test.sh PULSEWICK_LAUNCHER PNG_CHECK WINE
 set -euo pipefail
 program=$1
 png_check=$2
 wine=$3
+export WINEPREFIX=${PULSEWICK_WINE_SETTINGS_PREFIX:?a Wine prefix that no other test uses}
 
 source "$(dirname "$0")/program_run.sh"
 set_dpi() {

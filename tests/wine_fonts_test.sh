@@ -4,12 +4,15 @@
 # folder, so the program reads its faces from the Windows fonts folder (Consolas with its
 # lower baseline). The dialog pictures are checked by dialog_shots_check, which measures
 # with the same fonts, and the main screen must differ from the picture drawn with the
-# toolkit's built-in font. Changes the prefix, so it runs alone; the files go at the end.
+# toolkit's built-in font. Changes the prefix, so it runs in a prefix of its own
+# (PULSEWICK_WINE_SETTINGS_PREFIX, which the other tests do not use); the files go at the
+# end.
 # Usage: wine_fonts_test.sh PULSEWICK_LAUNCHER DIALOG_SHOTS_CHECK_LAUNCHER BUILT_IN_FONT_MAIN_PNG
 set -euo pipefail
 program=$1
 check=$2
 built_in_main=$3
+export WINEPREFIX=${PULSEWICK_WINE_SETTINGS_PREFIX:?a Wine prefix that no other test uses}
 
 source "$(dirname "$0")/program_run.sh"
 fonts=${WINEPREFIX:?}/drive_c/windows/Fonts

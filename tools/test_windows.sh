@@ -2,40 +2,54 @@
 # The Windows leg: builds the Windows program and the Windows test programs with
 # mingw-w64 (tools/build_windows.sh: the libraries from Debian's source packages, cached
 # outside the clone) into build-windows/, and runs them under Wine in a fresh Wine prefix:
-# the unit tests, the program's self-test and all its pictures at 1366x768 with their
-# pixel probes (tests/windows_program_tests.cmake). The kit and icon synthesizers and the
-# case table writer run on the host: they are taken from build/.
+# the unit, toolkit, window and app tests, the program's self-test and all its pictures at
+# 1366x768 with their pixel probes (tests/windows_program_tests.cmake). The kit and icon
+# synthesizers and the case table writer run on the host: they are taken from build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${PULSEWICK_JOBS:-$(nproc)}
 work=$(mktemp -d /tmp/pulsewick-wine-XXXXXX)
-trap 'WINEPREFIX=$work/prefix timeout 20 wineserver -k >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+# Two prefixes: the tests' own, and a second one for the tests that change a prefix's
+# settings (display scaling, the fonts folder), so that those need not run alone.
+prefixes=("$work/prefix" "$work/settings-prefix")
+stop_servers() {
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix timeout 20 wineserver -k >/dev/null 2>&1 || true
+  done
+}
+trap 'stop_servers; rm -rf "$work"' EXIT
 
-echo "== Windows cross build (mingw-w64)"
-./tools/build_windows.sh
-
-echo "== Windows tests under Wine"
-# A fresh prefix, no desktop integration, no Mono or Gecko prompts, no debug output.
+# No desktop integration, no Mono or Gecko prompts, no debug output.
 # Wine keeps its Recycle Bin in the freedesktop Trash of XDG_DATA_HOME, here inside the
 # run's own folder; the time zone is Central European time, which the local-time test
 # expects.
-# Wine's Documents folder is the home folder: a scratch one, set before the prefix is
+# Wine's Documents folder is the home folder: a scratch one, set before the prefixes are
 # made, so that nothing is written into a real home folder.
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEPREFIX=${prefixes[0]} PULSEWICK_WINE_SETTINGS_PREFIX=${prefixes[1]}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export XDG_DATA_HOME=$work/data TZ=Europe/Berlin HOME=$work/home
-mkdir -p "$XDG_DATA_HOME" "$WINEPREFIX" "$HOME"
-# One server for the whole run: a server that quits between two test programs can race
-# with the next one's start ("wine client error ... sendmsg"). Wine's own background
-# programs (services.exe, winedevice.exe) start with the prefix, here, with their output
-# away from the tests' pipes, on which ctest would otherwise wait until they end.
-# The prefix is made and the tests run on one display of their own: Wine's desktop
-# process, started with the prefix, keeps the display it was started on, and every Windows
-# program (also those that open no window) finds one (the window tests use their own).
-wineserver -p
-xvfb-run -a -s "-screen 0 1600x1000x24" sh -c '
-  timeout 180 wineboot -i </dev/null >/dev/null 2>&1
-  ctest --test-dir build-windows --output-on-failure -j "$1" --timeout 120' sh "$jobs"
+mkdir -p "$XDG_DATA_HOME" "$HOME" "${prefixes[@]}"
+
+# One server per prefix for the whole run: a server that quits between two test programs
+# can race with the next one's start ("wine client error ... sendmsg"). Wine's own
+# background programs (services.exe, winedevice.exe) start with the prefix, with their
+# output away from the tests' pipes, on which ctest would otherwise wait until they end.
+# The prefixes are made while the programs build, and the tests run, on one display of
+# their own: Wine's desktop process, started with the prefix, keeps the display it was
+# started on, and every Windows program (also those that open no window) finds one (the
+# window tests use their own).
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  set -e
+  for prefix in "${@:2}"; do
+    (WINEPREFIX=$prefix wineserver -p; WINEPREFIX=$prefix timeout 180 wineboot -i) \
+      </dev/null >/dev/null 2>&1 &
+  done
+  echo "== Windows cross build (mingw-w64)"
+  ./tools/build_windows.sh
+  wait
+  echo "== Windows tests under Wine"
+  ctest --test-dir build-windows --output-on-failure -j "$1" --timeout 120' bash "$jobs" "${prefixes[@]}"
 # Tests that only make sense on Linux say so: list them with their reasons.
 echo "== skipped under Wine, with their reasons:"
 grep -h -A1 ": Skipped$" build-windows/Testing/Temporary/LastTest.log | grep -v -e "^--$" -e ": Skipped$" \
