@@ -51,14 +51,12 @@ endforeach()
 # turn with the other window tests: Wine's desktop process, started by the first window
 # program of the prefix, needs a display that lasts.
 foreach(case ${PULSEWICK_CMDLINE_CASES})
-  string(REPLACE "|" ";" parts "${case}")
-  list(POP_FRONT parts name)
-  list(POP_BACK parts message)
-  string(REPLACE ";" "|" args "${parts}")
-  add_test(NAME wine_cmdline_process_${name}
-    COMMAND ${XVFB_RUN} -a ${CMAKE_COMMAND} -DPROGRAM=${wine}/pulsewick "-DARGS=${args}"
-            "-DMESSAGE=${message}" "-DSETTINGS_PLACE=%APPDATA%" -P ${scripts}/cmdline_process.cmake)
-  set_tests_properties(wine_cmdline_process_${name} PROPERTIES RESOURCE_LOCK xvfb)
+  pulsewick_cmdline_case("${case}")
+  add_test(NAME wine_cmdline_process_${case_name}
+    COMMAND ${XVFB_RUN} -a ${CMAKE_COMMAND} -DPROGRAM=${wine}/pulsewick "-DARGS=${case_args}"
+            "-DMESSAGE=${case_message}" "-DSETTINGS_PLACE=%APPDATA%"
+            -P ${scripts}/cmdline_process.cmake)
+  set_tests_properties(wine_cmdline_process_${case_name} PROPERTIES RESOURCE_LOCK xvfb)
 endforeach()
 
 # The next two change the settings of a prefix: each in turn in a second prefix of the leg
