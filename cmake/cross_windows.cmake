@@ -21,7 +21,7 @@ set(PULSEWICK_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source f
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${PULSEWICK_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# Light optimisation, as the test programs (tests/windows_program_tests.cmake).
+# Light optimisation, as the test programs (tests/CMakeLists.txt).
 target_compile_options(gtest PRIVATE -Og)
 target_compile_options(gtest_main PRIVATE -Og)
 

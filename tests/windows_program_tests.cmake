@@ -72,13 +72,3 @@ add_test(NAME wine_fonts COMMAND ${scripts}/wine_fonts_test.sh ${wine}/pulsewick
   ${wine}/dialog_shots_check ${shots}/1366x768/main.png)
 set_tests_properties(wine_fonts PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settings_prefix
   FIXTURES_REQUIRED wine_shots ENVIRONMENT PULSEWICK_XVFB_FROM=300)
-
-# The test programs are compiled with light optimisation: a third less compile time, while
-# the code they test, in the libraries, keeps the program's.
-get_property(test_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
-foreach(target ${test_targets})
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "EXECUTABLE")
-    target_compile_options(${target} PRIVATE -Og)
-  endif()
-endforeach()
