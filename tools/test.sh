@@ -55,56 +55,29 @@ cmake --build build -j "$jobs"
 stage "ASan+UBSan build"
 configure build-asan -DPULSEWICK_SANITIZE=address -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
 cmake --build build-asan -j "$jobs"
-tsan_targets=$( (ls tests/engine*_test.cpp tests/kitdata*_test.cpp 2>/dev/null || true) | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
-fuzz_targets=$( (ls fuzz/*_fuzz.cpp 2>/dev/null || true) | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
-# The ThreadSanitizer and fuzzing builds compile beside the ASan+UBSan tests and the
-# Windows leg, at the lowest priority: they take the processor time those stages leave
-# idle (the Xvfb tests that take turns, Wine's waits) and hardly any from their tests.
-side_builds() {
-  if [ -n "$tsan_targets" ]; then
-    configure build-tsan -DPULSEWICK_SANITIZE=thread -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
-    # shellcheck disable=SC2086
-    cmake --build build-tsan -j "$jobs" --target $tsan_targets
-  fi
-  if [ -n "$fuzz_targets" ]; then
-    CC=clang CXX=clang++ configure build-fuzz -DPULSEWICK_SANITIZE=fuzz -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
-    # shellcheck disable=SC2086
-    cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
-  fi
-}
-# Its own process group (job control on while it starts), so that an early exit ends it.
-set -m
-(renice -n 19 -p "$BASHPID" >/dev/null && side_builds) </dev/null >build/side-builds.log 2>&1 &
-side_pid=$!
-set +m
-trap 'kill -- -"$side_pid" 2>/dev/null || true' EXIT
-
 stage "ASan+UBSan tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 | tail -n 3
 
-# The Windows code paths: cross-built with mingw-w64 and tested under Wine.
-stage "Windows"
-PULSEWICK_JOBS=$jobs ./tools/test_windows.sh
-
-# Its processor time is all of the side builds'; its wall time only what was left to wait.
-stage "TSan and fuzz builds, beside"
-if ! wait "$side_pid"; then
-  tail -n 60 build/side-builds.log
-  echo "the ThreadSanitizer or fuzzing build failed (build/side-builds.log)" >&2
-  exit 1
-fi
-
+tsan_targets=$( (ls tests/engine*_test.cpp tests/kitdata*_test.cpp 2>/dev/null || true) | xargs -r -n1 basename | sed 's/\.cpp$//' | tr '\n' ' ')
 if [ -n "$tsan_targets" ]; then
   stage "ThreadSanitizer"
   echo "$tsan_targets"
+  configure build-tsan -DPULSEWICK_SANITIZE=thread -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
+  # shellcheck disable=SC2086
+  cmake --build build-tsan -j "$jobs" --target $tsan_targets
   # Address-space randomisation off: newer kernels map memory where TSan cannot work.
   for t in $tsan_targets; do
     TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R ./build-tsan/"$t" --gtest_brief=1 | tail -n 2
   done
 fi
 
-if [ -n "$fuzz_targets" ]; then
+if ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+  stage "fuzz build"
+  CC=clang CXX=clang++ configure build-fuzz -DPULSEWICK_SANITIZE=fuzz -DPULSEWICK_BENCH=OFF "${SANITIZER_FLAGS[@]}"
+  fuzz_targets=$(ls fuzz/*_fuzz.cpp | xargs -n1 basename | sed 's/\.cpp$//')
+  # shellcheck disable=SC2086
+  cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
   stage "fuzzing, ${fuzz_seconds}s each"
   fuzz_one() {  # fuzz_one NAME: one fuzzer for fuzz_seconds, its log in build-fuzz/NAME.log
     local name=$1 corpus=build-fuzz/corpus/$1 seeds=fuzz/seeds/${1%_fuzz}
@@ -123,6 +96,10 @@ if [ -n "$fuzz_targets" ]; then
   # shellcheck disable=SC2086
   printf '%s\n' $fuzz_targets | xargs -P "$jobs" -I NAME bash -c 'fuzz_one NAME'
 fi
+
+# The Windows code paths: cross-built with mingw-w64 and tested under Wine.
+stage "Windows"
+PULSEWICK_JOBS=$jobs ./tools/test_windows.sh
 
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
