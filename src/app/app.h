@@ -47,8 +47,8 @@ struct FirstFonts {
     struct AtlasDelete {
         void operator()(ImFontAtlas* atlas) const;  // with the toolkit's allocator
     };
-    std::unique_ptr<Fonts> fonts;
     std::unique_ptr<ImFontAtlas, AtlasDelete> atlas;
+    std::unique_ptr<Fonts> fonts;  // baked into `atlas` (declared after it: goes first)
     WindowSize inner_size;
     float pixels_per_point = 1.0f;
     std::size_t sections = 0;
