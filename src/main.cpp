@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
 
     // The app creator owns the options until the app takes them, with the unattended
     // mode they ask for.
-    auto creator = [options = std::move(options),
-                    faces](const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
+    auto creator = [options = std::move(options), faces](
+                       const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
         AppServices services = make_unattended_modes(options);
         std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
         app->first_fonts = faces;

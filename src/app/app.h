@@ -37,8 +37,6 @@ struct FontDefinitions;
 struct Fonts;
 struct Options;
 
-// What was last pushed to the engine; an entry changes only when its push succeeded,
-// so a push that found the ring full is repeated on the next frame.
 struct ImFontAtlas;
 
 // Fonts baked ahead for the first frame (`App::bake_first_fonts`): the fonts with the atlas
@@ -54,6 +52,8 @@ struct FirstFonts {
     std::size_t sections = 0;
 };
 
+// What was last pushed to the engine; an entry changes only when its push succeeded,
+// so a push that found the ring full is repeated on the next frame.
 struct EngineSendCache {
     std::shared_ptr<const SongSnapshot> song;
     bool tracks_sent = false;
@@ -94,9 +94,9 @@ struct App : WindowApp {
     std::vector<Rect> menu_item_rects;
     std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
     std::vector<Rect> song_list_rects;
-    std::array<Rect, 5> test_rects{Rect::nothing(), Rect::nothing(), Rect::nothing(),
-                                   Rect::nothing(),
-                                   Rect::nothing()};  // by TestRect (screen/transport.h)
+    std::array<Rect, 5> test_rects{
+        Rect::nothing(), Rect::nothing(), Rect::nothing(), Rect::nothing(),
+        Rect::nothing()};  // by TestRect (screen/transport.h)
 
     // ---- Settings, storage and audio
     Settings settings;

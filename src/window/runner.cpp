@@ -10,9 +10,9 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
-#include <limits>
 #include <sstream>
 #include <string>
+#include <limits>
 #include <utility>
 
 #ifdef __linux__
@@ -295,7 +295,7 @@ struct WindowFacts {
     WindowSize inner_size;
     int drawable_width = 0;
     int drawable_height = 0;
-    float native_ratio = 1.0f;   // drawable pixels per window coordinate
+    float native_ratio = 1.0f;  // drawable pixels per window coordinate
     float display_scale = 1.0f;  // the display's pixels per point
 };
 
