@@ -86,14 +86,16 @@ foreach(target ${test_targets})
 endforeach()
 
 # ctest starts the costliest tests first; a fresh build folder has no timings yet, so the
-# long runs under Wine say theirs (seconds on 2 processors). The self-test runs alone, so it
-# goes first, before anything else has started; then the pictures, which the checks and
-# the fonts test wait for, and the display-scaling test, which shares the second prefix
-# with the fonts test; then the longest test programs.
+# long runs under Wine say theirs (seconds on 2 processors): the pictures, which the checks
+# and the fonts test wait for, the display-scaling test, which shares the second prefix with
+# the fonts test, then the longest test programs. ctest starts a test that runs alone only
+# when nothing else runs, so at the end, after the others have drained; the pictures wait
+# for the self-test instead, which then runs first.
+set_tests_properties(wine_shots_all PROPERTIES DEPENDS wine_selftest)
 set(wine_costs
-  wine_selftest=1000 wine_shots_all=60 wine_dpi=35 wine_fonts=21 song_dialogs_app_test=13
-  dialogs_test=7 app_test=7 track_grid_test=6 section_band_test=6 app_engine_link_test=5
-  engine_sdl_test=5 transport_test=5 wine_shots_transport=4)
+  wine_shots_all=60 wine_dpi=35 wine_fonts=21 song_dialogs_app_test=13 dialogs_test=7
+  app_test=7 track_grid_test=6 section_band_test=6 app_engine_link_test=5 engine_sdl_test=5
+  transport_test=5 wine_shots_transport=4)
 foreach(entry ${wine_costs})
   string(REPLACE "=" ";" entry "${entry}")
   list(GET entry 0 test)

@@ -46,6 +46,7 @@ mkdir -p "$XDG_DATA_HOME" "$HOME" "$template"
 # started on, and every Windows program (also those that open no window) finds one (the
 # window tests use their own).
 make_prefixes() {
+  set -x
   # The template's server ends with its last program and saves the registry first.
   WINEPREFIX=$template timeout 180 wineboot -i
   WINEPREFIX=$template timeout 60 wineserver -w
@@ -57,16 +58,16 @@ make_prefixes() {
     WINEPREFIX=$prefix timeout 180 wineboot
   done
 }
-export -f make_prefixes
-export template
-export PULSEWICK_WINE_PREFIXES="${prefixes[*]}"
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+# (xvfb-run is a sh script, which drops exported functions: the function goes as text.)
+export template PULSEWICK_WINE_PREFIXES="${prefixes[*]}" PULSEWICK_WINE_WORK=$work
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f make_prefixes)"'
   set -e
   read -r -a prefixes <<<"$PULSEWICK_WINE_PREFIXES"
-  make_prefixes </dev/null >/dev/null 2>&1 &
+  make_prefixes </dev/null >"$PULSEWICK_WINE_WORK/prefixes.log" 2>&1 &
   echo "== Windows cross build (mingw-w64)"
   ./tools/build_windows.sh
-  wait $! || { echo "test_windows: the Wine prefixes could not be made" >&2; exit 1; }
+  wait $! || { echo "test_windows: the Wine prefixes could not be made:" >&2
+               tail -n 20 "$PULSEWICK_WINE_WORK/prefixes.log" >&2; exit 1; }
   echo "== Windows tests under Wine"
   ctest --test-dir build-windows --output-on-failure -j "$1" --timeout 120' bash "$jobs"
 # Tests that only make sense on Linux say so: list them with their reasons.
