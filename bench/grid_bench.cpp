@@ -5,8 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <future>
+#include <memory>
+
 #include "app/app.h"
 #include "ui/drum_icons.h"
+#include "ui/fonts.h"
 #include "ui/icon_sheet.h"
 #include "window/frame_driver.h"
 
@@ -72,6 +76,32 @@ void BM_FirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstFrame)->Args({1366, 768})->Args({1024, 640})->Unit(benchmark::kMillisecond);
+
+// The program's first frame on its main thread: the fonts and drum pictures come baked
+// ahead (on another thread while the window starts, not timed here), so the frame takes
+// them and draws.
+void BM_FirstFrameBakedAhead(benchmark::State& state) {
+    const WindowSize size{static_cast<float>(state.range(0)), static_cast<float>(state.range(1))};
+    const FontDefinitions faces = system_font_definitions();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::promise<FirstFonts> baked;
+        baked.set_value(App::bake_first_fonts(faces, size, 1.0f));
+        FrameDriver driver;
+        App app;
+        app.song = demo_song();
+        app.first_fonts = std::make_shared<std::future<FirstFonts>>(baked.get_future());
+        FrameFacts facts;
+        facts.inner_size = size;
+        state.ResumeTiming();
+        driver.run_frame(app, {}, facts);
+        state.counters["fonts"] = static_cast<double>(app.fonts->baked_count());
+    }
+}
+BENCHMARK(BM_FirstFrameBakedAhead)
+    ->Args({1366, 768})
+    ->Args({1024, 640})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,14 +39,23 @@ int main(int argc, char** argv) {
     window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
                          blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
-    // The system's faces are found and read while SDL and the OpenGL driver start.
-    // (Held by a shared handle: the app creator must be copyable.)
-    auto faces = std::make_shared<std::future<FontDefinitions>>();
+    // The first frame's fonts and drum pictures are baked while SDL and the OpenGL driver
+    // start, for the window's size at one pixel per point (the window is made in pixels);
+    // the toolkit's context waits for them. (Held by a shared handle: the app creator
+    // must be copyable.)
+    auto faces = std::make_shared<std::future<FirstFonts>>();
     try {
-        *faces = std::async(std::launch::async, system_font_definitions);
+        const WindowSize inner{static_cast<float>(window_length(window.inner_size.width)),
+                               static_cast<float>(window_length(window.inner_size.height))};
+        *faces = std::async(std::launch::async, [inner] {
+            return App::bake_first_fonts(system_font_definitions(), inner, 1.0f);
+        });
     } catch (const std::system_error&) {
-        // No thread: the app finds them itself before its first frame.
+        // No thread: the app bakes them itself before its first frame.
     }
+    window.before_toolkit = [faces] {
+        if (faces->valid()) faces->wait();
+    };
 
     // The app creator owns the options until the app takes them, with the unattended
     // mode they ask for.
@@ -54,7 +63,7 @@ int main(int argc, char** argv) {
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
         AppServices services = make_unattended_modes(options);
         std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
-        app->system_faces = faces;
+        app->first_fonts = faces;
         return app;
     };
     if (auto error = run_window(window, creator)) {

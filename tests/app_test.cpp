@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 #include "app/dialogs/menus.h"
@@ -690,6 +692,73 @@ TEST(FirstFrame, FindsEveryTextSizeAndPictureItDrawsBakedAndTheRestFollowsAfterI
         EXPECT_FALSE(fonts.frame_asked_for_more());
         h.frame();
         EXPECT_FALSE(fonts.rebuild_pending());
+    }
+}
+
+namespace {
+// The first frame's fonts baked ahead on another thread while no toolkit context is
+// current, as the program bakes them while its window starts (the toolkit's faces: the
+// tests need no system faces).
+FirstFonts baked_ahead(WindowSize size, float pixels_per_point) {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(nullptr);
+    std::future<FirstFonts> baking = std::async(std::launch::async, [=] {
+        return App::bake_first_fonts(FontDefinitions::builtin(), size, pixels_per_point);
+    });
+    FirstFonts baked = baking.get();
+    ImGui::SetCurrentContext(context);
+    return baked;
+}
+
+std::uintptr_t address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
+}  // namespace
+
+TEST(FirstFrame, TakesTheFontsBakedAheadOnlyWhenTheyWereBakedForWhatItDraws) {
+    struct Case {
+        const char* name;
+        WindowSize baked_size;
+        float baked_pixels_per_point;
+        bool welcome;  // a first start: the Welcome dialog opens with the first frame
+        WindowSize window;
+        bool taken;
+    };
+    const WindowSize big{1366.0f, 768.0f};
+    const WindowSize small{1024.0f, 640.0f};
+    const Case cases[] = {
+        {"baked for the window", big, 1.0f, false, big, true},
+        {"baked for the smaller window", small, 1.0f, false, small, true},
+        {"the window was made another size", big, 1.0f, false, small, false},
+        {"another pixel scale", big, 2.0f, false, big, false},
+        {"a dialog opens with the first frame", big, 1.0f, true, big, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarnessOptions options;
+        options.size = c.window;
+        options.first_start = c.welcome;
+        AppHarness h(options);
+        install_at_first_frame(h);
+        FirstFonts baked = baked_ahead(c.baked_size, c.baked_pixels_per_point);
+        // Where they were baked, to tell whether the frame took them (a frame that does
+        // not take them frees them).
+        const std::uintptr_t baked_fonts = address(baked.fonts.get());
+        const std::uintptr_t baked_atlas = address(baked.atlas.get());
+        std::promise<FirstFonts> ready;
+        ready.set_value(std::move(baked));
+        h.app->first_fonts = std::make_shared<std::future<FirstFonts>>(ready.get_future());
+        h.frame();
+        Fonts& fonts = *h.app->fonts;
+        EXPECT_EQ(address(&fonts) == baked_fonts, c.taken);
+        EXPECT_EQ(address(ImGui::GetIO().Fonts) == baked_atlas, c.taken);
+        EXPECT_EQ(h.app->first_fonts, nullptr);  // taken or dropped, never kept
+        EXPECT_FALSE(fonts.frame_asked_for_more());
+        EXPECT_FALSE(fonts.icons().frame_asked_for_more());
+        EXPECT_EQ(fonts.icons().placed_count(), track_grid_icon_looks(h.app->layout, 1.0f).size());
+        if (c.welcome) {
+            EXPECT_EQ(fonts.baked_count(), all_standard_sizes(h.app->layout.scale));
+        }
     }
 }
 

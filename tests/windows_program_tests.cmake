@@ -14,9 +14,11 @@ foreach(target pulsewick grid_picture_check transport_probes dialog_shots_check 
   pulsewick_wine_launcher(${target})
 endforeach()
 set(wine ${CMAKE_CURRENT_BINARY_DIR}/wine)
-# png_check only reads pixels: the native one (no Wine start per picture).
+# png_check only reads pixels: the native one (no Wine start per picture), and then the
+# Windows one is not built.
 if(EXISTS ${PULSEWICK_HOST_TOOLS}/png_check)
   set(png_check ${PULSEWICK_HOST_TOOLS}/png_check)
+  set_target_properties(png_check PROPERTIES EXCLUDE_FROM_ALL TRUE)
 else()
   pulsewick_wine_launcher(png_check)
   set(png_check ${wine}/png_check)
@@ -72,3 +74,21 @@ add_test(NAME wine_fonts COMMAND ${scripts}/wine_fonts_test.sh ${wine}/pulsewick
   ${wine}/dialog_shots_check ${shots}/1366x768/main.png)
 set_tests_properties(wine_fonts PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settings_prefix
   FIXTURES_REQUIRED wine_shots ENVIRONMENT PULSEWICK_XVFB_FROM=300)
+
+# ctest starts the costliest tests first; a fresh build folder has no timings yet, so the
+# long runs under Wine say theirs (seconds on 2 processors): the pictures, which the checks
+# and the fonts test wait for, the display-scaling test, which shares the second prefix with
+# the fonts test, then the longest test programs. ctest starts a test that runs alone only
+# when nothing else runs, so at the end, after the others have drained; the pictures wait
+# for the self-test instead, which then runs first.
+set_tests_properties(wine_shots_all PROPERTIES DEPENDS wine_selftest)
+set(wine_costs
+  wine_shots_all=60 wine_dpi=35 wine_fonts=21 song_dialogs_app_test=13 dialogs_test=7
+  app_test=7 track_grid_test=6 section_band_test=6 app_engine_link_test=5 engine_sdl_test=5
+  transport_test=5 wine_shots_transport=4)
+foreach(entry ${wine_costs})
+  string(REPLACE "=" ";" entry "${entry}")
+  list(GET entry 0 test)
+  list(GET entry 1 cost)
+  set_tests_properties(${test} PROPERTIES COST ${cost})
+endforeach()

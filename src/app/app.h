@@ -37,6 +37,21 @@ struct FontDefinitions;
 struct Fonts;
 struct Options;
 
+struct ImFontAtlas;
+
+// Fonts baked ahead for the first frame (`App::bake_first_fonts`): the fonts with the atlas
+// they were baked into, and what they were baked for.
+struct FirstFonts {
+    struct AtlasDelete {
+        void operator()(ImFontAtlas* atlas) const;  // with the toolkit's allocator
+    };
+    std::unique_ptr<ImFontAtlas, AtlasDelete> atlas;
+    std::unique_ptr<Fonts> fonts;  // baked into `atlas` (declared after it: goes first)
+    WindowSize inner_size;
+    float pixels_per_point = 1.0f;
+    std::size_t sections = 0;
+};
+
 // What was last pushed to the engine; an entry changes only when its push succeeded,
 // so a push that found the ring full is repeated on the next frame.
 struct EngineSendCache {
@@ -132,9 +147,10 @@ struct App : WindowApp {
     // ---- Fonts of the window (baked into the toolkit's atlas between frames) and the
     // widgets' memory of the pointer press they hold
     std::unique_ptr<Fonts> fonts;  // made by the App's constructor
-    // The system's faces, when the program started finding and reading them before the
-    // window (they are installed before the first frame; without them, found then).
-    std::shared_ptr<std::future<FontDefinitions>> system_faces;
+    // The first frame's fonts, when the program started baking them before the window
+    // (`App::bake_first_fonts`); taken before the first frame when they were baked for
+    // what it draws, else their faces are baked anew then.
+    std::shared_ptr<std::future<FirstFonts>> first_fonts;
     bool fonts_installed = false;
     WidgetMemory widget_memory;
 
@@ -171,6 +187,12 @@ struct App : WindowApp {
     // draws baked: the main screen's text sizes and the grid's pictures for the frame's
     // window size (every size when a dialog or a menu opens in it).
     bool prepare_fonts(const FrameFacts& facts) override;
+    // The fonts and drum pictures of the first frame of a window of this size (points)
+    // and pixels per point, with no dialog open: the system's faces baked into an atlas
+    // of their own. Uses no toolkit context, so it runs on another thread while the
+    // window starts, until the window's toolkit context exists.
+    static FirstFonts bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
+                                       float pixels_per_point);
     void raw_input(std::vector<InputEvent>& events) override;
     std::array<float, 4> clear_color() const override;
     void read_engine_status(float dt);

@@ -326,6 +326,20 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     SdlWindow w;
     if (auto error = open_window(w, options)) return error;
 
+    SDL_ShowWindow(w.window);
+    if (options.focus_on_start) SDL_RaiseWindow(w.window);
+    SDL_StartTextInput();
+
+    WindowFacts facts = read_window(w.window);
+    // Never a black window while the toolkit starts and the app is built: its background
+    // at once.
+    glViewport(0, 0, facts.drawable_width, facts.drawable_height);
+    glClearColor(options.background[0], options.background[1], options.background[2],
+                 options.background[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(w.window);
+
+    if (options.before_toolkit) options.before_toolkit();
     FrameDriver driver;
     ImGuiIO& io = ImGui::GetIO();
     io.BackendPlatformName = "pulsewick_sdl2";
@@ -363,17 +377,6 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         ~WakerRemoval() { signal.set_waker({}); }
     } waker_removal{*driver.repaint_signal()};
 
-    SDL_ShowWindow(w.window);
-    if (options.focus_on_start) SDL_RaiseWindow(w.window);
-    SDL_StartTextInput();
-
-    WindowFacts facts = read_window(w.window);
-    // Never a black window while the app is built: its background at once.
-    glViewport(0, 0, facts.drawable_width, facts.drawable_height);
-    glClearColor(options.background[0], options.background[1], options.background[2],
-                 options.background[3]);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(w.window);
     std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
     // Dropped first: the app may hold renderer objects.
     std::unique_ptr<WindowApp> app = create_app(

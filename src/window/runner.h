@@ -24,6 +24,10 @@ struct WindowOptions {
     // What the window shows from the moment it maps until the app's first frame, which
     // comes only after the app is built (straight RGBA, 0 to 1).
     std::array<float, 4> background{0.0f, 0.0f, 0.0f, 1.0f};
+    // Runs on the main thread once the window shows its background, before the toolkit's
+    // context is made: work on other threads that uses the toolkit's memory functions
+    // without a context (they count into the current one) must end in it.
+    std::function<void()> before_toolkit;
 };
 
 // What the app creator sees of the new window.
