@@ -243,6 +243,43 @@ TEST_F(HeadlessFrame, SizesWithAFractionAreBakedAtTheirSize) {
     EXPECT_GT(inked, 10);
 }
 
+// Letters are drawn at fractions of a pixel, where the texture's filtering reads half a
+// texel past a glyph's quad: every glyph of the atlas has a clear texel all round its
+// quad, or a neighbour's ink shows as a thin bar beside the letter.
+TEST_F(HeadlessFrame, EveryGlyphHasAClearTexelAllRound) {
+    install_fonts(fonts, atlas(), 1.0f);
+    for (const float size : {7.5f, 12.5f, 15.0f}) text_width(fonts, "Snare", FontStyle::Bold, size);
+    fonts.update_atlas();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    atlas().GetTexDataAsRGBA32(&pixels, &w, &h);
+    ASSERT_NE(pixels, nullptr);
+    const auto alpha = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;  // the texture's edge repeats a clear texel
+        return pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+    };
+    int glyphs = 0, touching = 0;
+    std::string examples;
+    for (const ImFont* font : atlas().Fonts) {
+        for (const ImFontGlyph& g : font->Glyphs) {
+            if (!g.Visible) continue;
+            const int x0 = static_cast<int>(std::lround(g.U0 * w));
+            const int x1 = static_cast<int>(std::lround(g.U1 * w));
+            const int y0 = static_cast<int>(std::lround(g.V0 * h));
+            const int y1 = static_cast<int>(std::lround(g.V1 * h));
+            int inked = 0;
+            for (int x = x0 - 1; x <= x1; ++x) inked += (alpha(x, y0 - 1) != 0) + (alpha(x, y1) != 0);
+            for (int y = y0; y < y1; ++y) inked += (alpha(x0 - 1, y) != 0) + (alpha(x1, y) != 0);
+            ++glyphs;
+            if (inked != 0 && ++touching <= 5)
+                examples += " '" + std::string(1, static_cast<char>(g.Codepoint & 0x7f)) + "' at " +
+                            std::to_string(font->FontSize);
+        }
+    }
+    EXPECT_GT(glyphs, 500);
+    EXPECT_EQ(touching, 0) << "glyphs with ink beside them, for example" << examples;
+}
+
 TEST_F(HeadlessFrame, PaintTextEmitsOneQuadPerVisibleGlyph) {
     install_fonts(fonts, atlas(), 1.0f);
     const Painter p = begin_frame();

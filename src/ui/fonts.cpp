@@ -400,7 +400,8 @@ class ExactSizeGlyphs {
         return font;
     }
 
-    // After the atlas is built: the glyphs' pixels into their places.
+    // After the atlas is built: the glyphs' pixels into their places, inside their clear
+    // borders, and each glyph's quad drawn from its pixels only.
     void paint(ImFontAtlas& atlas) {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
@@ -409,21 +410,54 @@ class ExactSizeGlyphs {
         for (const Pending& g : pending_) {
             const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
             if (!r || r->X == 0xFFFF) continue;
+            for (int y = 0; y < r->Height; ++y)
+                std::memset(pixels + (r->Y + y) * width + r->X, 0, r->Width);
             for (int y = 0; y < g.rows; ++y) {
-                std::memcpy(pixels + (r->Y + y) * width + r->X,
+                std::memcpy(pixels + (r->Y + GLYPH_BORDER + y) * width + r->X + GLYPH_BORDER,
                             g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
                             static_cast<std::size_t>(g.cols));
             }
+            inset_quad(atlas, *g.font, g.c, *r);
         }
     }
 
   private:
     struct Pending {
         int rect = -1;
+        ImFont* font = nullptr;
+        ImWchar c = 0;
         int cols = 0;
         int rows = 0;
         std::vector<unsigned char> bitmap;
     };
+
+    // The toolkit packs its custom rectangles edge to edge, and letters are drawn at the
+    // fractions of a pixel their exact advances give, where the texture's filtering reads
+    // half a texel past a quad's edge. So each glyph's rectangle holds a clear texel around
+    // its pixels and its quad covers the pixels only: the filtering then reads that clear
+    // border, never a neighbour's ink (which showed as a thin bar beside a letter).
+    static constexpr int GLYPH_BORDER = 1;
+
+    // The glyph the atlas made from rectangle `r`: its quad and texture corners moved in
+    // by the border, so it is drawn where and as large as its pixels.
+    static void inset_quad(const ImFontAtlas& atlas, ImFont& font, ImWchar c,
+                           const ImFontAtlasCustomRect& r) {
+        ImVec2 uv0, uv1;
+        atlas.CalcCustomRectUV(&r, &uv0, &uv1);
+        const float border = static_cast<float>(GLYPH_BORDER);
+        for (ImFontGlyph& glyph : font.Glyphs) {
+            if (glyph.Codepoint != c || glyph.U0 != uv0.x || glyph.V0 != uv0.y) continue;
+            glyph.X0 += border;
+            glyph.Y0 += border;
+            glyph.X1 -= border;
+            glyph.Y1 -= border;
+            glyph.U0 += border * atlas.TexUvScale.x;
+            glyph.V0 += border * atlas.TexUvScale.y;
+            glyph.U1 -= border * atlas.TexUvScale.x;
+            glyph.V1 -= border * atlas.TexUvScale.y;
+            return;
+        }
+    }
 
     FT_Face sized_face(const FontData& data, float size) {
         if (!library_) return nullptr;
@@ -469,10 +503,14 @@ class ExactSizeGlyphs {
             // The exact advance (the hinted one is a whole pixel): letters keep the face's
             // spacing at small sizes, and widths grow in step with the size.
             const float advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
-            const ImVec2 offset{static_cast<float>(slot->bitmap_left),
-                                ascent - static_cast<float>(slot->bitmap_top) + y_offset * size};
-            g.rect = atlas.AddCustomRectFontGlyph(&font, static_cast<ImWchar>(c), g.cols, g.rows,
-                                                  advance, offset);
+            const float border = static_cast<float>(GLYPH_BORDER);
+            const ImVec2 offset{static_cast<float>(slot->bitmap_left) - border,
+                                ascent - static_cast<float>(slot->bitmap_top) + y_offset * size -
+                                    border};
+            g.font = &font;
+            g.c = static_cast<ImWchar>(c);
+            g.rect = atlas.AddCustomRectFontGlyph(&font, g.c, g.cols + 2 * GLYPH_BORDER,
+                                                  g.rows + 2 * GLYPH_BORDER, advance, offset);
             pending_.push_back(std::move(g));
             return;
         }
