@@ -43,8 +43,10 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
+step() { echo "windows_deps: $(date +%H:%M:%S) $*" >&2; }
+step "building SDL2 $sdl, Dear ImGui $imgui, FreeType $freetype for mingw-w64 into $prefix (about 12 minutes on 2 processors, once)"
+step "enabling Debian's source packages"
 "$root/tools/setup_windows.sh" >&2
-echo "windows_deps: building SDL2 $sdl, Dear ImGui $imgui, FreeType $freetype for mingw-w64 into $prefix" >&2
 work=$(mktemp -d "$cache/build-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 stage=$work/prefix
@@ -57,6 +59,7 @@ fail() {
 }
 
 # The exact versions whose binaries this machine has; dpkg-source applies Debian's patches.
+step "fetching the source packages"
 (cd "$work" && apt-get source -qq "libsdl2=$sdl" "imgui=$imgui" "freetype=$freetype") >"$log" 2>&1 \
   || fail "apt-get source"
 src_of() { find "$work" -maxdepth 1 -type d -name "$1-*" | head -n 1; }
@@ -67,6 +70,7 @@ cross=(-G Ninja -Wno-dev --toolchain "$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD
 build() {  # build NAME SOURCE [cmake options...]
   local name=$1 src=$2
   shift 2
+  step "building $name (log: $log)"
   { cmake -S "$src" -B "$work/build-$name" "${cross[@]}" "$@" &&
     cmake --build "$work/build-$name" -j "$jobs" &&
     cmake --install "$work/build-$name"; } >>"$log" 2>&1 || fail "$name"
@@ -96,4 +100,7 @@ rm -rf "$stage/share" "$stage/bin" "$stage/lib/cmake" "$stage/lib/libSDL2main.a"
 touch "$stage/.complete"
 rm -rf "$prefix"
 mv "$stage" "$prefix"
+# The build's log stays beside the prefix, for a look at how the libraries were built.
+cp "$log" "$prefix.log"
+step "done"
 echo "$prefix"
