@@ -301,6 +301,38 @@ TEST_F(Transport, TheOpenFieldKeepsShortcutsAwayAndCommitsOnFocusLoss) {
     EXPECT_EQ(app.song.tempo, 40);
 }
 
+// A dialog that opens over the open field (here the close question, which has no text
+// field of its own) takes the keyboard: the field commits what was typed as soon as the
+// dialog shows, and the Enter that follows answers the dialog alone.
+TEST_F(Transport, ADialogOnTopTakesTheKeysFromTheOpenField) {
+    app.dirty = true;
+    open_tempo_field();
+    frame({text("90")});
+    ASSERT_EQ(app.tempo_text, "90");
+    FrameFacts close;
+    h.time += 1.0 / 60.0;
+    close.time = h.time;
+    close.inner_size = h.size;
+    close.close_requested = true;
+    h.last = h.driver.run_frame(app, {}, close);
+    ASSERT_EQ(app.dialogs.size(), 1u);
+    ASSERT_EQ(app.dialogs.back().kind, DialogKind::UnsavedChanges);
+
+    frame();  // the dialog shows: the field has lost the keyboard
+    EXPECT_FALSE(app.tempo_text.has_value());
+    EXPECT_EQ(app.song.tempo, 90);
+    EXPECT_NE(app.text_edit.focused, static_cast<std::uint32_t>(tempo_field_id()));
+    EXPECT_EQ(app.undo.size(), 1u);
+
+    frame({text("5")});  // typed into nothing: no field is open
+    frame({key(Key::Enter)});
+    frame({key(Key::Enter, false)});
+    EXPECT_EQ(app.song.tempo, 90);
+    EXPECT_EQ(app.undo.size(), 1u);
+    ASSERT_FALSE(app.dialogs.empty());  // "Save" of the question asks for the song's name
+    EXPECT_EQ(app.dialogs.back().kind, DialogKind::SaveSongAs);
+}
+
 // Nothing typed right after the click that opens the field is lost: the field opens in
 // the frame asked for at once after the click, with the keyboard, and digits typed in
 // the very frame after the click (or with the click's release) go into it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "app/app.h"
 #include "app/screen_frame.h"
@@ -20,8 +21,8 @@ constexpr float METER_RED_FROM = 0.88f;  // of the inner width
 
 void group_label(App& app, const Painter& painter, std::string_view text, float x, float centre_y) {
     const TextRun run[] = {{text, FontStyle::Bold, TEXT_DIM}};
-    const TextBlock block =
-        layout_text_runs(*app.fonts, run, app.layout.t(10), INFINITY, std::nullopt, GROUP_LABEL_SPACING);
+    const TextBlock block = layout_text_runs(*app.fonts, run, app.layout.t(10), INFINITY,
+                                             std::nullopt, GROUP_LABEL_SPACING);
     paint_text_block(painter, block, Point{x, centre_y - block.height / 2.0f});
 }
 
@@ -263,7 +264,9 @@ void draw_tempo_display(App& app, ScreenFrame& f, const TransportGeometry& g) {
 }
 
 // The open tempo field: the program's own text field, so that it has the keyboard from
-// its first frame and no digit typed right after the click is lost.
+// its first frame and no digit typed right after the click is lost. While a dialog or a
+// popup menu is open the keys are theirs: the field reads none and, when it had the
+// keyboard, ends as for any loss of it.
 void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const Layout& layout = app.layout;
     std::string text = tempo_digits(*app.tempo_text);
@@ -276,17 +279,27 @@ void draw_tempo_editor(App& app, ScreenFrame& f, const TransportGeometry& g) {
     const Rect inner{field.min_x + 2.0f, field.min_y + 1.0f, field.max_x - 2.0f,
                      field.max_y - 1.0f};
     app.text_input_ids.push_back(static_cast<std::uint32_t>(tempo_field_id()));
-    const TextLineInput input = edit_text_line(
-        app.text_edit, f.ui, text_keys_from_frame(f.ctx), f.painter, tempo_field_id(), field, inner,
-        text, TEMPO_FIELD_CHARS, app.tempo_focus, look, TypedFilter::Digits);
+    TextLineInput input;
+    bool enter = false;
+    bool escape = false;
+    if (f.input_allowed) {
+        input = edit_text_line(app.text_edit, f.ui, text_keys_from_frame(f.ctx), f.painter,
+                               tempo_field_id(), field, inner, text, TEMPO_FIELD_CHARS,
+                               app.tempo_focus, look, TypedFilter::Digits);
+        const std::pair<bool, bool> keys = ctx_enter_escape(f.ctx);
+        enter = keys.first;
+        escape = keys.second;
+    } else {
+        input.lost_focus = app.text_edit.focused == tempo_field_id();
+    }
     if (inner.width() > 0.0f && inner.height() > 0.0f)
         paint_text_line(app.text_edit, f.painter, inner, text, look, input.focused);
 
     app.hint = "Type a tempo from 40 to 240, then press Enter.";
-    const auto [enter, escape] = ctx_enter_escape(f.ctx);
     const TempoFieldStep step =
         tempo_field_step(escape, enter, input.lost_focus, app.shots != nullptr);
-    if (step != TempoFieldStep::Continue && app.text_edit.focused == tempo_field_id())
+    if ((step != TempoFieldStep::Continue || input.lost_focus) &&
+        app.text_edit.focused == tempo_field_id())
         app.text_edit = TextEditState{};
     switch (step) {
         case TempoFieldStep::Cancel:
