@@ -124,6 +124,10 @@ TEST(SelfTestHelpers, SongsEqualAndEnded) {
     b = demo_song();
     b.sections[2].name = "Hook";
     EXPECT_FALSE(songs_equal(a, b));
+    b = demo_song();
+    b.sections.pop_back();  // a save that lost the last section
+    EXPECT_FALSE(songs_equal(a, b));
+    EXPECT_FALSE(songs_equal(b, a));
     EXPECT_TRUE(contains_ended("The song ended. Play starts it again from the first section."));
     EXPECT_FALSE(contains_ended("Ended"));
     EXPECT_STREQ(play_mode_debug(PlayMode::Song), "Song");

@@ -118,7 +118,8 @@ void SelfTest::check(std::string_view text, bool ok, std::string detail) {
 
 bool songs_equal(const Song& a, const Song& b) {
     return a.tempo == b.tempo && a.swing == b.swing && a.name == b.name &&
-           tracks_equal(a.tracks, b.tracks) && sections_equal(a.sections, b.sections);
+           tracks_equal(a.tracks, b.tracks) && a.sections.size() == b.sections.size() &&
+           sections_equal(a.sections, b.sections);
 }
 
 bool contains_ended(std::string_view text) {
