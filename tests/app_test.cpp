@@ -14,9 +14,9 @@
 #include "app/dialogs/menus.h"
 #include "app/screen/track_grid.h"
 #include "app_harness.h"
-#include "ui/icon_sheet.h"
 #include "base/text_case.h"
 #include "test_folders.h"
+#include "ui/icon_sheet.h"
 #include "unattended/modes.h"
 #include "unattended/scenes.h"
 #include "unattended/selftest.h"
@@ -642,6 +642,41 @@ TEST(StartUp, NoSettingsAreWrittenWhileAStepOrASceneRuns) {
         app->settings.master = 10;
         app->persist_settings();
         EXPECT_FALSE(fs::exists(folder.path() / "settings.json")) << pictures;
+    }
+}
+
+// A device lost during an unattended run: nothing would answer "No audio output" there, so
+// none opens and the run's input goes on reaching the main screen; the output and its
+// count of stream errors stay for the self-test's stream check and the picture log.
+TEST(UnattendedRun, ALostDeviceIsCountedAndOpensNoDialog) {
+    for (const bool pictures : {true, false}) {
+        SCOPED_TRACE(pictures ? "picture mode" : "self-test");
+        TempFolder logs;
+        HarnessOptions options;
+        if (pictures) {
+            options.shots = logs.path() / "pictures";
+        } else {
+            options.selftest = logs.path() / "selftest.log";
+        }
+        options.unattended = make_unattended_modes;
+        AppHarness h(options);
+        App& app = *h.app;
+        h.frames(2);
+        ASSERT_TRUE(app.output.has_value());
+        app.start_playing();
+        ASSERT_TRUE(app.playing);
+        ASSERT_EQ(app.play_mode, PlayMode::Section);
+        h.backend.last_stream->fail("the audio device was removed");
+        h.key(Key::Tab);  // the run's input of that frame reaches the main screen
+        EXPECT_EQ(app.play_mode, PlayMode::Song);
+        EXPECT_TRUE(app.dialogs.empty());
+        EXPECT_EQ(app.stream_errors(), 1u);
+        ASSERT_TRUE(app.output.has_value());
+        EXPECT_EQ(app.output->stream_errors->load(), 1u);  // what the picture log reads
+        EXPECT_FALSE(h.backend.released);
+        h.frames(3);
+        EXPECT_TRUE(app.dialogs.empty());
+        EXPECT_EQ(app.stream_errors(), 1u);  // counted once
     }
 }
 

@@ -244,7 +244,8 @@ struct App : WindowApp {
     std::string no_audio_device_name() const;
     void push_no_audio_dialog();
     // A stream that reported an error has lost its device: playback stops, the output is
-    // released and the No audio output dialog offers "Try again".
+    // released and the No audio output dialog offers "Try again". Not in the unattended
+    // modes, where the error is only counted.
     void drop_failed_output();
     // Stream errors of this run: the open output's and those of outputs dropped before.
     std::uint32_t stream_errors() const;

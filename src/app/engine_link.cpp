@@ -91,8 +91,10 @@ void App::release_kit_start() {
 
 void App::drop_failed_output() {
     // The backend reports a stream error when the device goes away; the stream then plays
-    // no more (the playhead would freeze), so it is let go and the user is told.
-    if (!output || !output->stream_errors) return;
+    // no more (the playhead would freeze), so it is let go and the user is told. In the
+    // unattended modes nobody would answer the dialog: the output stays, its counter tells
+    // the self-test's stream check and the picture log, and the run goes on.
+    if (!output || !output->stream_errors || unattended()) return;
     const std::uint32_t errors = output->stream_errors->load();
     if (errors == 0) return;
     lost_stream_errors += errors;
