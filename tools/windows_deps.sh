@@ -44,7 +44,7 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 step() { echo "windows_deps: $(date +%H:%M:%S) $*" >&2; }
-step "building SDL2 $sdl, Dear ImGui $imgui, FreeType $freetype for mingw-w64 into $prefix (about 12 minutes on 2 processors, once)"
+step "building SDL2 $sdl, Dear ImGui $imgui, FreeType $freetype for mingw-w64 into $prefix, once"
 step "enabling Debian's source packages"
 "$root/tools/setup_windows.sh" >&2
 work=$(mktemp -d "$cache/build-XXXXXX")
