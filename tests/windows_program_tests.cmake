@@ -64,7 +64,8 @@ endforeach()
 # The next two change the settings of a prefix: each in turn in a second prefix of the leg
 # (PULSEWICK_WINE_SETTINGS_PREFIX), beside the other tests, on displays found from a
 # number of their own.
-# Display scaling: the window keeps the wanted size in pixels at 96, 120 and 144 dpi.
+# Display scaling: the window keeps the wanted size in pixels at 96, 120 and 144 dpi, and
+# the interactive window, grown on its second frame, stays centred on a 1920x1080 screen.
 add_test(NAME wine_dpi COMMAND ${scripts}/wine_dpi_test.sh ${wine}/pulsewick ${png_check} ${PULSEWICK_WINE64})
 set_tests_properties(wine_dpi PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settings_prefix
   ENVIRONMENT PULSEWICK_XVFB_FROM=300)

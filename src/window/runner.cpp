@@ -15,6 +15,8 @@
 #include <limits>
 #include <utility>
 
+#include "window/placement.h"
+
 #ifdef __linux__
 #include <time.h>
 #include <unistd.h>
@@ -319,6 +321,22 @@ WindowFacts read_window(SDL_Window* window) {
     return f;
 }
 
+// After a resize to an inner size of width x height, the window goes where the whole of it,
+// frame included, lies in its display's usable area (place_window): a window grown from its
+// corner would otherwise reach past the screen's edge or under a taskbar.
+void keep_in_usable_area(SDL_Window* window, int width, int height) {
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    FrameBorders frame;  // stays zero where the system does not tell
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        frame = FrameBorders{};
+    const ScreenPoint inner =
+        place_window({usable.x, usable.y, usable.w, usable.h}, width, height, frame);
+    SDL_SetWindowPosition(window, inner.x, inner.y);
+}
+
 }  // namespace
 
 std::optional<std::string> run_window(const WindowOptions& options, const AppCreator& create_app) {
@@ -468,8 +486,10 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
             chosen_ppp = *requests.pixels_per_point;
         if (requests.title) SDL_SetWindowTitle(w.window, requests.title->c_str());
         if (requests.inner_size) {
-            SDL_SetWindowSize(w.window, window_length(requests.inner_size->width / to_points),
-                              window_length(requests.inner_size->height / to_points));
+            const int width = window_length(requests.inner_size->width / to_points);
+            const int height = window_length(requests.inner_size->height / to_points);
+            SDL_SetWindowSize(w.window, width, height);
+            keep_in_usable_area(w.window, width, height);
         }
         if (requests.close || (frame.close_requested && !requests.cancel_close)) break;
 
