@@ -841,6 +841,50 @@ TEST_F(LibraryTest, EmptyFileDoesNotHoldItsName) {
 #endif
 }
 
+// Two programs saving a new song of one name into one folder that holds an empty
+// file there: the second saves its song at that name just after the first found
+// the file empty. The first must not take that song away: both songs stay.
+TEST_F(LibraryTest, EmptyFileTakenMeanwhileKeepsTheOtherSong) {
+    write_song("Beat.json", "", 1000);
+    Song other = song_named("Beat");
+    other.tempo = 99;
+    SaveSteps steps;
+    steps.empty_file_found = [&](const fs::path&) {
+        ASSERT_EQ(save_song(data, other), std::nullopt);  // the other program, all at once
+    };
+    ASSERT_EQ(save_song(data, song_named("Beat"), steps), std::nullopt);
+
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_to_json(other));
+    EXPECT_EQ(read_text(songs / "Beat (2).json"), song_to_json(song_named("Beat")));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(songs))
+        left.push_back(utf8_of(e.path().filename()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Beat (2).json", "Beat.json"}));
+}
+
+// As above, and a third program takes the name while the second one's song is
+// on its way back: that song moves on to the next free name, nothing is lost.
+TEST_F(LibraryTest, EmptyFileTakenTwiceMeanwhileKeepsBothOtherSongs) {
+    write_song("Beat.json", "", 1000);
+    Song second = song_named("Beat"), third = song_named("Beat");
+    second.tempo = 99;
+    third.tempo = 98;
+    SaveSteps steps;
+    steps.empty_file_found = [&](const fs::path&) {
+        ASSERT_EQ(save_song(data, second), std::nullopt);
+    };
+    steps.putting_back = [&](const fs::path&) { ASSERT_EQ(save_song(data, third), std::nullopt); };
+    ASSERT_EQ(save_song(data, song_named("Beat"), steps), std::nullopt);
+
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_to_json(third));
+    EXPECT_EQ(read_text(songs / "Beat (2).json"), song_to_json(second));
+    EXPECT_EQ(read_text(songs / "Beat (3).json"), song_to_json(song_named("Beat")));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(songs)) ++files;
+    EXPECT_EQ(files, 3u);
+}
+
 // Listing the library removes the temporary files that killed saves left, and
 // only those: the program's own name form, regular files, last written more
 // than ten minutes ago. Loading the settings does the same beside the file.

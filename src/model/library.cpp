@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -417,9 +418,43 @@ bool is_empty_placeholder(const fs::path& path) {
     return !ec && size == 0;
 }
 
+// Takes away the empty file at `path`, but only while it is still empty: another
+// program may have saved its song there since it was found empty. The file is
+// first moved aside under a name of its own (a rename that claims the new name,
+// so no two programs share it), then removed if it is empty. A file that is not
+// empty goes back to `path`, or, when another file has taken that name meanwhile,
+// to the first free one of `elsewhere(1)`, `elsewhere(2)`, ...: nothing is lost.
+void take_empty_file_away(const fs::path& path, const std::function<fs::path(unsigned)>& elsewhere,
+                          const SaveSteps& steps) {
+    const fs::path folder = path.parent_path();
+    fs::path aside;
+    int error = platform::file_exists_error();
+    for (unsigned k = 1; k <= 100 && error == platform::file_exists_error(); ++k) {
+        aside = folder / (".pulsewick-aside-" + std::to_string(k));
+        error = platform::rename_without_replacing(path, aside);
+    }
+    // Gone already (another program took it away) or not to be moved: the save's
+    // exclusive create decides whether the name is free.
+    if (error != 0) return;
+    if (is_empty_placeholder(aside)) {
+        (void)platform::remove_file(aside);
+        return;
+    }
+    if (steps.putting_back) steps.putting_back(path);
+    error = platform::rename_without_replacing(aside, path);
+    for (unsigned n = 1; error == platform::file_exists_error(); ++n)
+        error = platform::rename_without_replacing(aside, elsewhere(n));
+    // Any other failure leaves the file aside, whole.
+}
+
 }  // namespace
 
 std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
+    return save_song(data, song, SaveSteps{});
+}
+
+std::optional<std::string> save_song(const DataFolder& data, const Song& song,
+                                     const SaveSteps& steps) {
     const std::string text = song_to_json(song);
     // A file above the read limit would vanish from the library: refuse it before
     // anything is written. Only a very long song name (read from a hand-made file)
@@ -463,7 +498,11 @@ std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
     if (ec) return file_error(folder, ec.value());
     for (;; ++n) {
         const fs::path target = candidate(n);
-        if (is_empty_placeholder(target)) (void)platform::remove_file(target);
+        if (is_empty_placeholder(target)) {
+            if (steps.empty_file_found) steps.empty_file_found(target);
+            take_empty_file_away(
+                target, [&](unsigned k) { return candidate(n + k); }, steps);
+        }
         const int error =
             platform::write_file_atomically(target, text, platform::WriteMode::CreateNew);
         if (error == 0) return std::nullopt;
