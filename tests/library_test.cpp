@@ -617,6 +617,37 @@ TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
 #endif
 }
 
+// A folder that also holds other programs' JSON: files whose first bytes show
+// they are no song (a top level that is no record, a "format" of another kind)
+// are skipped, large ones too, and songs in the less usual forms still list.
+TEST_F(LibraryTest, SkipsForeignJsonAndListsTheSongs) {
+    std::string zeros = "[0";
+    while (zeros.size() < MAX_JSON_FILE_BYTES - 16) zeros += ",0";
+    zeros += "]";
+    const std::string good = song_text("Good");
+    std::string later = song_text("Later");  // "format" after "name"
+    const std::string name_line = "  \"name\": \"Later\",\n";
+    later.erase(later.find(name_line), name_line.size());
+    later.insert(2, name_line);
+    const std::pair<std::string, std::string> foreign[] = {
+        {"zeros.json", zeros},
+        {"number.json", "42"},
+        {"string.json", "\"pulsewick-song\""},
+        {"no_format.json", R"({"name": "No format", "tempo": 120})"},
+        {"kit.json", kit_text("Brushes", "Low", 90)},
+        {"array.json", R"(["pulsewick-kit", 2, "Kit", 100, 55, null, null, [["outro"]]])"},
+    };
+    for (const auto& [name, text] : foreign) write_song(name, text, 3000);
+    write_song("good.json", good, 2000);
+    write_song("later.json", later, 1500);
+    write_song("array_song.json",
+               R"(["pulsewick-song", 2, "Array", 100, 55, null, null, [["outro", "", 3]]])", 1000);
+
+    const auto names = song_names(scan_library(data));
+    EXPECT_EQ(std::vector<std::string>(names.begin() + builtin_count(), names.end()),
+              (std::vector<std::string>{"Good", "Later", "Array"}));
+}
+
 TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
     write_song("one.json", song_text("Beat"), 1000);
     write_song("two.json", song_text("beat"), 2000);

@@ -89,10 +89,11 @@ std::vector<KitFile> read_kit_files(const DataFolder& data) {
 
 // The song of a song file's text and the kit it asks for; none when the text
 // is not UTF-8 or no song. The quick reader takes the usual files (a text it
-// takes is UTF-8 throughout), the strict one the rest.
+// takes is UTF-8 throughout), the strict one the rest, but for a text whose first
+// bytes already show it is no song: the listing needs no more than that verdict.
 std::optional<SongWithKit> read_song_file(std::string_view text) {
     if (auto quick = quick_song_from_json(text)) return quick;
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (cannot_be_song(text) || !is_valid_utf8(text)) return std::nullopt;
     const auto parsed = song_file_from_json(text);
     if (!parsed) return std::nullopt;
     auto song = song_from_file(*parsed);
