@@ -161,22 +161,29 @@ BENCHMARK(BM_ScanLibrary)->ArgName("huge")->Arg(0)->Arg(1)->Unit(benchmark::kMil
 
 namespace {
 
+enum class Files { Ordinary, NearLimit, ForeignNearLimit };
+
 // A data folder of `count` song files, made once per shape and removed at exit.
 // Ordinary files are the two demo songs under many names; near-limit files are
 // songs padded by an unknown key's long text to just under the read limit, the
-// costliest files a scan still lists.
-const fs::path& big_library_folder(int count, bool near_limit) {
-    static std::map<std::pair<int, bool>, fs::path> made;
+// costliest files a scan still lists; foreign near-limit files are "[0,0,...]"
+// of the same size, JSON that is no song.
+const fs::path& big_library_folder(int count, Files files) {
+    static std::map<std::pair<int, Files>, fs::path> made;
     static const struct Cleanup {
         ~Cleanup() {
             std::error_code ec;
             for (const auto& [key, path] : made) fs::remove_all(path, ec);
         }
     } cleanup;
-    auto& root = made[{count, near_limit}];
+    auto& root = made[{count, files}];
     if (!root.empty()) return root;
-    root = fs::temp_directory_path() / ("pulsewick-bench-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(count) + (near_limit ? "-near" : ""));
+    const bool near_limit = files == Files::NearLimit;
+    root = fs::temp_directory_path() /
+           ("pulsewick-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count) +
+            (near_limit                         ? "-near"
+             : files == Files::ForeignNearLimit ? "-foreign"
+                                                : ""));
     fs::create_directories(root / "Songs");
     const Song songs[] = {demo_song(), second_demo_song()};
     for (int i = 0; i < count; ++i) {
@@ -188,6 +195,8 @@ const fs::path& big_library_folder(int count, bool near_limit) {
             const std::string tail = "\", " + text.substr(1);
             const std::size_t size = MAX_JSON_FILE_BYTES - 16;
             text = head + std::string(size - head.size() - tail.size(), 'p') + tail;
+        } else if (files == Files::ForeignNearLimit) {
+            text = zeros_text(MAX_JSON_FILE_BYTES - 16);
         }
         std::ofstream(root / "Songs" / (song.name + ".json"), std::ios::binary) << text;
     }
@@ -198,7 +207,8 @@ const fs::path& big_library_folder(int count, bool near_limit) {
 // difference is the scan's working memory, which must not grow with the folder.
 void BM_ScanBigLibrary(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    const DataFolder data = data_folder_from_option(big_library_folder(count, state.range(1) != 0));
+    const DataFolder data =
+        data_folder_from_option(big_library_folder(count, static_cast<Files>(state.range(1))));
     double heap = 0, held = 0;
     std::size_t entries = 0;
     for (auto _ : state) {
@@ -215,17 +225,20 @@ void BM_ScanBigLibrary(benchmark::State& state) {
     state.counters["result_MB"] = held;
     state.counters["entries"] = static_cast<double>(entries);
 }
+// near_limit 2: the files are "[0,0,...]" of the near-limit songs' size, no song at all;
+// listing them must cost no more than about what listing those songs costs.
 BENCHMARK(BM_ScanBigLibrary)
     ->ArgNames({"songs", "near_limit"})
     ->Args({10000, 0})
     ->Args({1000, 1})
+    ->Args({1000, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 // Saving a new name walks the whole library for a song of that name first; the
 // file it makes is removed again outside the timing.
 void BM_SaveIntoBigLibrary(benchmark::State& state) {
-    const DataFolder data = data_folder_from_option(big_library_folder(10000, false));
+    const DataFolder data = data_folder_from_option(big_library_folder(10000, Files::Ordinary));
     Song song = second_demo_song();
     song.name = "A name no file has";
     double heap = 0;

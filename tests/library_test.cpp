@@ -617,6 +617,37 @@ TEST_F(LibraryTest, SkipsUnreadableAndForeignFiles) {
 #endif
 }
 
+// A folder that also holds other programs' JSON: files whose first bytes show
+// they are no song (a top level that is no record, a "format" of another kind)
+// are skipped, large ones too, and songs in the less usual forms still list.
+TEST_F(LibraryTest, SkipsForeignJsonAndListsTheSongs) {
+    std::string zeros = "[0";
+    while (zeros.size() < MAX_JSON_FILE_BYTES - 16) zeros += ",0";
+    zeros += "]";
+    const std::string good = song_text("Good");
+    std::string later = song_text("Later");  // "format" after "name"
+    const std::string name_line = "  \"name\": \"Later\",\n";
+    later.erase(later.find(name_line), name_line.size());
+    later.insert(2, name_line);
+    const std::pair<std::string, std::string> foreign[] = {
+        {"zeros.json", zeros},
+        {"number.json", "42"},
+        {"string.json", "\"pulsewick-song\""},
+        {"no_format.json", R"({"name": "No format", "tempo": 120})"},
+        {"kit.json", kit_text("Brushes", "Low", 90)},
+        {"array.json", R"(["pulsewick-kit", 2, "Kit", 100, 55, null, null, [["outro"]]])"},
+    };
+    for (const auto& [name, text] : foreign) write_song(name, text, 3000);
+    write_song("good.json", good, 2000);
+    write_song("later.json", later, 1500);
+    write_song("array_song.json",
+               R"(["pulsewick-song", 2, "Array", 100, 55, null, null, [["outro", "", 3]]])", 1000);
+
+    const auto names = song_names(scan_library(data));
+    EXPECT_EQ(std::vector<std::string>(names.begin() + builtin_count(), names.end()),
+              (std::vector<std::string>{"Good", "Later", "Array"}));
+}
+
 TEST_F(LibraryTest, SameNamedSongsAreBothListedNewerFirst) {
     write_song("one.json", song_text("Beat"), 1000);
     write_song("two.json", song_text("beat"), 2000);
@@ -839,6 +870,50 @@ TEST_F(LibraryTest, EmptyFileDoesNotHoldItsName) {
     EXPECT_EQ(read_text(tmp / "empty"), "");
     EXPECT_TRUE(fs::exists(songs / "Link (2).json"));
 #endif
+}
+
+// Two programs saving a new song of one name into one folder that holds an empty
+// file there: the second saves its song at that name just after the first found
+// the file empty. The first must not take that song away: both songs stay.
+TEST_F(LibraryTest, EmptyFileTakenMeanwhileKeepsTheOtherSong) {
+    write_song("Beat.json", "", 1000);
+    Song other = song_named("Beat");
+    other.tempo = 99;
+    SaveSteps steps;
+    steps.empty_file_found = [&](const fs::path&) {
+        ASSERT_EQ(save_song(data, other), std::nullopt);  // the other program, all at once
+    };
+    ASSERT_EQ(save_song(data, song_named("Beat"), steps), std::nullopt);
+
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_to_json(other));
+    EXPECT_EQ(read_text(songs / "Beat (2).json"), song_to_json(song_named("Beat")));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(songs))
+        left.push_back(utf8_of(e.path().filename()));
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Beat (2).json", "Beat.json"}));
+}
+
+// As above, and a third program takes the name while the second one's song is
+// on its way back: that song moves on to the next free name, nothing is lost.
+TEST_F(LibraryTest, EmptyFileTakenTwiceMeanwhileKeepsBothOtherSongs) {
+    write_song("Beat.json", "", 1000);
+    Song second = song_named("Beat"), third = song_named("Beat");
+    second.tempo = 99;
+    third.tempo = 98;
+    SaveSteps steps;
+    steps.empty_file_found = [&](const fs::path&) {
+        ASSERT_EQ(save_song(data, second), std::nullopt);
+    };
+    steps.putting_back = [&](const fs::path&) { ASSERT_EQ(save_song(data, third), std::nullopt); };
+    ASSERT_EQ(save_song(data, song_named("Beat"), steps), std::nullopt);
+
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_to_json(third));
+    EXPECT_EQ(read_text(songs / "Beat (2).json"), song_to_json(second));
+    EXPECT_EQ(read_text(songs / "Beat (3).json"), song_to_json(song_named("Beat")));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(songs)) ++files;
+    EXPECT_EQ(files, 3u);
 }
 
 // Listing the library removes the temporary files that killed saves left, and

@@ -363,6 +363,25 @@ TEST(PlatformFiles, RemoveFile) {
     EXPECT_EQ(platform::remove_file(tmp / "a.json"), ENOENT);
 }
 
+TEST(PlatformFiles, RenameWithoutReplacing) {
+    TempFolder tmp;
+    write_text(tmp / "a.json", "mine");
+    write_text(tmp / "b.json", "someone else's file");
+    fs::create_symlink(tmp / "nowhere.json", tmp / "dangling.json");
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "b.json"),
+              platform::file_exists_error());
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "dangling.json"),
+              platform::file_exists_error());
+    EXPECT_EQ(read_text(tmp / "a.json"), "mine");
+    EXPECT_EQ(read_text(tmp / "b.json"), "someone else's file");
+    EXPECT_FALSE(fs::exists(tmp / "nowhere.json"));
+    ASSERT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "c.json"), 0);
+    EXPECT_EQ(read_text(tmp / "c.json"), "mine");
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "d.json"), ENOENT);
+    EXPECT_EQ(names_in(tmp.path()),
+              (std::vector<std::string>{"b.json", "c.json", "dangling.json"}));
+}
+
 // ---- Trash ----------------------------------------------------------------------------------
 
 class PlatformTrash : public ::testing::Test {

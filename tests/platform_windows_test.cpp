@@ -260,6 +260,23 @@ TEST(PlatformWindowsWrite, CreateNewNeverOverwrites) {
     EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"N\xC3\xA9w.json", "song.json"}));
 }
 
+TEST(PlatformWindowsFiles, RenameWithoutReplacing) {
+    TempFolder tmp;
+    write_text(tmp / "a.json", "mine");
+    write_text(tmp / "b.json", "someone else's file");
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "b.json"),
+              ERROR_FILE_EXISTS);
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "B.JSON"),
+              ERROR_FILE_EXISTS);
+    EXPECT_EQ(read_text(tmp / "a.json"), "mine");
+    EXPECT_EQ(read_text(tmp / "b.json"), "someone else's file");
+    ASSERT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "c.json"), 0);
+    EXPECT_EQ(read_text(tmp / "c.json"), "mine");
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "d.json"),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"b.json", "c.json"}));
+}
+
 // A song the user made read-only is refused, not replaced. Windows' MoveFileEx would
 // refuse too, Wine's replaces the file: the platform layer checks the attribute itself.
 TEST(PlatformWindowsWrite, ReadOnlySongIsRefused) {

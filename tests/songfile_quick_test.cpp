@@ -21,9 +21,19 @@ const std::string FULL =
     "\xC3\xA9"
     R"( 1","tempo":300,"swing":10,"kit":"Brushes","tracks":{"snare":{"sound":"Low","volume":150,"mute":true,"solo":false},"kick":{"volume":0,"sound":"x","solo":true}},"sections":[{"type":"fill","name":"abcdefghijkl","bars":0,"steps":{"kick":"xX.x","tom":"XXXXXXXXXXXXXXXXXXXX"}},{"bars":40,"type":"intro"}]})";
 
-// Compares the quick reader with the strict one on `text`; true when the quick
-// reader took it.
+// The verdict from the first bytes: true only where the strict reader refuses
+// the text too (and so the quick reader gives nothing).
+bool verdict_agrees(const std::string& text) {
+    if (!cannot_be_song(text)) return false;
+    EXPECT_FALSE(song_from_json(text)) << "refused a song:\n" << text;
+    EXPECT_FALSE(quick_song_from_json(text)) << text;
+    return true;
+}
+
+// Compares the quick reader with the strict one on `text`, and the verdict from
+// the first bytes with both; true when the quick reader took it.
 bool quick_agrees(const std::string& text) {
+    verdict_agrees(text);
     const auto quick = quick_song_from_json(text);
     if (!quick) return false;
     EXPECT_TRUE(is_valid_utf8(text)) << text;
@@ -230,4 +240,84 @@ TEST(QuickSongReader, AgreesWhenKeysChangePlaces) {
         }
     }
     EXPECT_GT(count, 300u);
+}
+
+// Texts that are no song, as a folder of other programs' JSON holds them: the
+// verdict from their first bytes refuses them, and the strict reader's error text,
+// what opening such a file reports, stays word for word.
+TEST(SongVerdict, ForeignTextsAreRefusedAndKeepTheirErrorTexts) {
+    std::string zeros = "[0";
+    while (zeros.size() < 1'000'000) zeros += ",0";
+    zeros += "]";
+    const std::pair<std::string, std::string> cases[] = {
+        {zeros, "an array of 500000 values for a record of 8 fields at line 1 column 1"},
+        {"[0,0,0]", "the array ends before \"tempo\" at line 1 column 1"},
+        {"[0,0,\n0,", "unexpected end of text at line 2 column 2"},
+        {"[]", "the array ends before \"format\" at line 1 column 1"},
+        {R"(["pulsewick-kit"])", "the array ends before \"version\" at line 1 column 1"},
+        {R"(["Pulsewick-song", 2, "A", 100, 55, null, null, [["outro", "End", 3]]])",
+         "this is not a song of Pulsewick"},
+        {"42", "expected an object or an array, found a number at line 1 column 1"},
+        {"\"pulsewick-song\"", "expected an object or an array, found a string at line 1 column 1"},
+        {" null", "expected an object or an array, found null at line 1 column 2"},
+        {"", "unexpected end of text at line 1 column 0"},
+        {"\xEF\xBB\xBF{}", "byte order mark before the value at line 1 column 1"},
+        {"{}", "missing key \"format\" at line 1 column 1"},
+        {R"({"format": "pulsewick-kit", "name": "K", "tracks": {}})",
+         "missing key \"version\" at line 1 column 1"},
+        {R"({"format": 2})", "missing key \"version\" at line 1 column 1"},
+        {R"({"format" 2})", "expected ':' after the key at line 1 column 11"},
+        {"\n\t" + replaced(song_to_json(new_song()), "\"pulsewick-song\"", "\"Pulsewick-song\""),
+         "this is not a song of Pulsewick"},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        EXPECT_TRUE(verdict_agrees(text));
+        const auto read = song_from_json(text);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), error);
+    }
+
+    // Left to the readers: the first bytes do not tell. Objects without "format",
+    // or with it after other keys, are refused only once read whole.
+    const std::string base = song_to_json(new_song());
+    const std::pair<std::string, bool> undecided[] = {
+        {base, true},
+        {R"({"name": "x", "tempo": 120})", false},
+        {R"({"name": "K", "format": "pulsewick-kit"})", false},
+        {R"({"name": "x", "format": "pulsewick-song", "version": 2, "tempo": 1, "swing": 1, "sections": [{"type": "verse", "bars": 1}]})",
+         true},
+        {R"(["pulsewick-song", 2, "A", 100, 55, null, null, [["outro", "End", 3]]])", true},
+        {replaced(base, "\"format\"", R"("form\u0061t")"), true},
+        {replaced(base, "\"pulsewick-song\"", R"("pulsewick\u002dsong")"), true},
+        {R"(["pulsewick\u002dsong", 2, "A", 100, 55, null, null, [["outro", "", 3]]])", true},
+    };
+    for (const auto& [text, song] : undecided) {
+        SCOPED_TRACE(text.substr(0, 60));
+        EXPECT_FALSE(cannot_be_song(text));
+        EXPECT_EQ(song_from_json(text).ok(), song);
+    }
+}
+
+// Every text one edit away from the start of a song file, in both record forms:
+// the verdict refuses only what the strict reader refuses. Both outcomes occur.
+TEST(SongVerdict, AgreesOnEveryTextOneEditAwayFromTheStart) {
+    const std::string array_form =
+        R"([ "pulsewick-song", 2, "A", 100, 55, null, null, [["outro", "End", 3]]])";
+    const std::string edits[] = {"",  "\"", "\\", ",", ":", "{", "}",    "[",
+                                 "]", " ",  "0",  "n", "x", "P", "\xEF", std::string(1, '\0')};
+    std::size_t refused = 0, left = 0;
+    for (const std::string& base : {FULL, array_form}) {
+        for (std::size_t at = 0; at <= 30; ++at) {
+            for (const std::string& edit : edits) {
+                std::string replaced_text = base, inserted = base;
+                replaced_text.replace(at, 1, edit);
+                inserted.insert(at, edit);
+                for (const std::string& text : {replaced_text, inserted})
+                    (verdict_agrees(text) ? refused : left) += 1;
+            }
+        }
+    }
+    EXPECT_GT(refused, 300u);
+    EXPECT_GT(left, 300u);
 }

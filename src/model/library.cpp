@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -88,10 +89,11 @@ std::vector<KitFile> read_kit_files(const DataFolder& data) {
 
 // The song of a song file's text and the kit it asks for; none when the text
 // is not UTF-8 or no song. The quick reader takes the usual files (a text it
-// takes is UTF-8 throughout), the strict one the rest.
+// takes is UTF-8 throughout), the strict one the rest, but for a text whose first
+// bytes already show it is no song: the listing needs no more than that verdict.
 std::optional<SongWithKit> read_song_file(std::string_view text) {
     if (auto quick = quick_song_from_json(text)) return quick;
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (cannot_be_song(text) || !is_valid_utf8(text)) return std::nullopt;
     const auto parsed = song_file_from_json(text);
     if (!parsed) return std::nullopt;
     auto song = song_from_file(*parsed);
@@ -417,9 +419,43 @@ bool is_empty_placeholder(const fs::path& path) {
     return !ec && size == 0;
 }
 
+// Takes away the empty file at `path`, but only while it is still empty: another
+// program may have saved its song there since it was found empty. The file is
+// first moved aside under a name of its own (a rename that claims the new name,
+// so no two programs share it), then removed if it is empty. A file that is not
+// empty goes back to `path`, or, when another file has taken that name meanwhile,
+// to the first free one of `elsewhere(1)`, `elsewhere(2)`, ...: nothing is lost.
+void take_empty_file_away(const fs::path& path, const std::function<fs::path(unsigned)>& elsewhere,
+                          const SaveSteps& steps) {
+    const fs::path folder = path.parent_path();
+    fs::path aside;
+    int error = platform::file_exists_error();
+    for (unsigned k = 1; k <= 100 && error == platform::file_exists_error(); ++k) {
+        aside = folder / (".pulsewick-aside-" + std::to_string(k));
+        error = platform::rename_without_replacing(path, aside);
+    }
+    // Gone already (another program took it away) or not to be moved: the save's
+    // exclusive create decides whether the name is free.
+    if (error != 0) return;
+    if (is_empty_placeholder(aside)) {
+        (void)platform::remove_file(aside);
+        return;
+    }
+    if (steps.putting_back) steps.putting_back(path);
+    error = platform::rename_without_replacing(aside, path);
+    for (unsigned n = 1; error == platform::file_exists_error(); ++n)
+        error = platform::rename_without_replacing(aside, elsewhere(n));
+    // Any other failure leaves the file aside, whole.
+}
+
 }  // namespace
 
 std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
+    return save_song(data, song, SaveSteps{});
+}
+
+std::optional<std::string> save_song(const DataFolder& data, const Song& song,
+                                     const SaveSteps& steps) {
     const std::string text = song_to_json(song);
     // A file above the read limit would vanish from the library: refuse it before
     // anything is written. Only a very long song name (read from a hand-made file)
@@ -463,7 +499,11 @@ std::optional<std::string> save_song(const DataFolder& data, const Song& song) {
     if (ec) return file_error(folder, ec.value());
     for (;; ++n) {
         const fs::path target = candidate(n);
-        if (is_empty_placeholder(target)) (void)platform::remove_file(target);
+        if (is_empty_placeholder(target)) {
+            if (steps.empty_file_found) steps.empty_file_found(target);
+            take_empty_file_away(
+                target, [&](unsigned k) { return candidate(n + k); }, steps);
+        }
         const int error =
             platform::write_file_atomically(target, text, platform::WriteMode::CreateNew);
         if (error == 0) return std::nullopt;

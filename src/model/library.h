@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -130,11 +131,23 @@ std::string file_time_label(std::uint64_t modified);
 
 // Saves the song under its own name: over the file of the listed song of that
 // name (ignoring ASCII case), else into a new file named after the song; an
-// empty file at that name (left by an interrupted save) does not hold it. A song
+// empty file at that name (left by an interrupted save) does not hold it, and is
+// taken away only while it is still empty (another program may save there). A song
 // whose file would exceed MAX_JSON_FILE_BYTES is refused before anything is
 // written, as the library could not read it back. Returns none on success, else
 // the message for the user.
 std::optional<std::string> save_song(const DataFolder& data, const Song& song);
+
+// Calls that save_song makes while it takes an empty file's place, so that a test
+// can act as a second program saving into the same folder at that moment.
+struct SaveSteps {
+    // The empty file at the new song's name was found; it is not yet taken away.
+    std::function<void(const std::filesystem::path&)> empty_file_found;
+    // The file turned out not to be empty any more; it is about to be put back.
+    std::function<void(const std::filesystem::path&)> putting_back;
+};
+std::optional<std::string> save_song(const DataFolder& data, const Song& song,
+                                     const SaveSteps& steps);
 
 // The file name stem a new file of this song name gets: trimmed, cleaned, no
 // trailing dots or blanks, "_" when nothing is left.

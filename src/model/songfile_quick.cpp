@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "base/utf8.h"
 #include "model/songfile.h"
@@ -297,4 +298,55 @@ std::optional<SongWithKit> quick_song_from_json(std::string_view text) {
     SongWithKit out;
     if (!Reader(text).song(out)) return std::nullopt;
     return out;
+}
+
+namespace {
+
+// The text of the string that starts at `i` when it has no escape, moving `i`
+// past it; none when it has one (its value is then not its bytes) and an empty
+// result with `i` at the end when it is not closed (an error either way).
+std::optional<std::string_view> plain_string_at(std::string_view text, std::size_t& i) {
+    const std::size_t start = ++i;
+    while (i < text.size() && text[i] != '"' && text[i] != '\\') ++i;
+    if (i == text.size()) return std::string_view{};
+    if (text[i] == '\\') return std::nullopt;
+    return text.substr(start, i++ - start);
+}
+
+void skip_json_white_space(std::string_view text, std::size_t& i) {
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\n' || text[i] == '\r' || text[i] == '\t'))
+        ++i;
+}
+
+// Whether the value at `i` is surely not the format's string: not a string at all,
+// or one without escapes whose bytes differ (control characters or a missing
+// end make the text invalid anyway).
+bool not_the_format_at(std::string_view text, std::size_t i) {
+    if (i == text.size() || text[i] != '"') return true;
+    const auto value = plain_string_at(text, i);
+    return value && *value != SONG_FORMAT;
+}
+
+}  // namespace
+
+bool cannot_be_song(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return true;
+    std::size_t i = 0;
+    skip_json_white_space(text, i);
+    if (i == text.size()) return true;
+    if (text[i] == '[') {
+        // The array form: "format" is the first element.
+        skip_json_white_space(text, ++i);
+        return not_the_format_at(text, i);
+    }
+    if (text[i] != '{') return true;  // no record at all
+    skip_json_white_space(text, ++i);
+    if (i == text.size() || text[i] != '"') return true;  // no key: empty or invalid
+    const auto key = plain_string_at(text, i);
+    if (!key || *key != "format") return false;  // "format" may come later
+    skip_json_white_space(text, i);
+    if (i == text.size() || text[i] != ':') return true;
+    skip_json_white_space(text, ++i);
+    return not_the_format_at(text, i);
 }

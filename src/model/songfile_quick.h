@@ -24,3 +24,11 @@ struct SongWithKit {
 
 // The song and the kit it asks for, or none when the strict reader must decide.
 std::optional<SongWithKit> quick_song_from_json(std::string_view text);
+
+// True only for a text that song_from_json surely refuses, found from its first
+// bytes alone: a byte order mark, a top level that is neither an object nor an
+// array, or a "format" that is not "pulsewick-song" where a song has it first (the
+// first element of the array form; the first key of an object, when it is
+// "format"). The library skips such a text without reading the rest of it, where
+// the strict reader would walk it all to word its error. False decides nothing.
+bool cannot_be_song(std::string_view text);

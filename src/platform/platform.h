@@ -108,10 +108,10 @@ std::optional<RegularFile> read_listed_file(const ListedFile& file,
 // content, which stays valid only during the call: what list_regular_files and
 // read_listed_file give, in fewer steps. A file above `max_bytes` is not read
 // and not handed over, nor is one that cannot be read or for which memory runs
-// out; a folder that cannot be listed gives nothing. One buffer serves every file, so the call holds about
-// one file at a time. Linux opens a file the listing calls regular through
-// the open folder, and looks at anything else (a link) before opening it, so a
-// FIFO or a device is never opened.
+// out; a folder that cannot be listed gives nothing. One buffer serves every file, so the call
+// holds about one file at a time. Linux opens a file the listing calls regular through the open
+// folder, and looks at anything else (a link) before opening it, so a FIFO or a device is never
+// opened.
 void read_regular_files(const std::filesystem::path& folder, bool (*wanted)(std::string_view name),
                         std::uint64_t max_bytes,
                         const std::function<void(const ListedFile&, std::string_view)>& take);
@@ -171,6 +171,15 @@ void remove_stale_temporary_files(const std::filesystem::path& folder);
 // Removes a file for good. Returns 0 or the system's error code (a missing
 // file is an error).
 int remove_file(const std::filesystem::path& path);
+
+// Renames a file within its folder only when nothing is at `to` (a dangling link
+// counts as something): the name is claimed in one step, so a file that appears
+// at `to` meanwhile is never replaced. Returns 0, file_exists_error() when `to`
+// is taken, or the system's error code. Linux: renameat2 with RENAME_NOREPLACE;
+// on a file system without it a hard link and an unlink, and where there are no
+// hard links either a check and a rename. Windows: MoveFileExW without
+// MOVEFILE_REPLACE_EXISTING.
+int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // ---- Trash and file manager ------------------------------------------------------
 

@@ -425,22 +425,6 @@ int write_in_place(const fs::path& path, std::string_view bytes) {
     return error;
 }
 
-// Renames `from` to `to` only when nothing is at `to`; EEXIST otherwise.
-int rename_without_replacing(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return last_error();
-    // A file system without the exclusive rename: a hard link claims the name as
-    // exclusively; where there are no hard links either, check, then rename.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return 0;
-    }
-    if (errno == EEXIST) return EEXIST;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();
-}
-
 }  // namespace
 
 int write_file_atomically(const fs::path& requested, std::string_view bytes, WriteMode mode) {
@@ -515,6 +499,21 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
 
 int remove_file(const fs::path& path) {
     return ::unlink(path.c_str()) == 0 ? 0 : last_error();
+}
+
+int rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return last_error();
+    // A file system without the exclusive rename: a hard link claims the name as
+    // exclusively; where there are no hard links either, check, then rename.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();
 }
 
 std::optional<std::string> move_to_trash(const fs::path& path, const Environment& env) {

@@ -344,6 +344,12 @@ int remove_file(const fs::path& path) {
     return DeleteFileW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
+int rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : static_cast<int>(error);
+}
+
 std::optional<std::string> move_to_trash(const fs::path& path, const Environment&) {
     // The shell keeps undo information, and so recycles, only for a full path in
     // backslashes; for any other it deletes the file for good.
