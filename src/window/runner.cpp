@@ -397,6 +397,8 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     int frames = 0;
 
     const auto handle = [&](const SDL_Event& e) {
+        collector.clock_at_ticks = clock.now();
+        collector.ticks = SDL_GetTicks();
         bool wants_frame = true;
         if (e.type == SDL_QUIT) {
             close_requested = true;
