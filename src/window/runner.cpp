@@ -15,6 +15,8 @@
 #include <limits>
 #include <utility>
 
+#include "window/shown_size.h"
+
 #ifdef __linux__
 #include <time.h>
 #include <unistd.h>
@@ -303,6 +305,12 @@ WindowFacts read_window(SDL_Window* window) {
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // Where SDL may report the size last asked for, the size shown (there, window
+    // coordinates are pixels).
+    if (const auto shown = shown_size(window)) {
+        w = dw = shown->width;
+        h = dh = shown->height;
+    }
     WindowFacts f;
     f.drawable_width = dw;
     f.drawable_height = dh;
