@@ -177,3 +177,25 @@ TEST_F(FrameDriverTest, FrameFactsAndRequestsPassThrough) {
     ASSERT_NE(driver.draw_data(), nullptr);
     EXPECT_TRUE(driver.draw_data()->Valid);
 }
+
+// Both clicks of a double click wait in the queue; the frame that takes the first runs
+// long, and the second waits for the next frame, half a second later. The clicks are
+// timed by their events.
+TEST_F(FrameDriverTest, ADoubleClickWaitingBehindASlowFrameStaysADoubleClick) {
+    std::vector<bool> double_clicks;
+    app.frame = [&](FrameContext& ctx) {
+        double_clicks.push_back(ctx_double_clicked(ctx, PointerButton::Primary));
+    };
+    std::vector<InputEvent> events;
+    for (const double at : {10.0, 10.05, 10.2, 10.25}) {
+        PointerButtonEvent e = button(30, 30, events.size() % 2 == 0);
+        e.time = at;
+        events.emplace_back(e);
+    }
+    facts.time = 10.3;
+    driver.run_frame(app, std::move(events), facts);
+    EXPECT_EQ(driver.waiting_events(), 2u);  // the second click waits
+    facts.time = 10.8;
+    driver.run_frame(app, {}, facts);
+    EXPECT_EQ(double_clicks, (std::vector<bool>{false, true}));
+}

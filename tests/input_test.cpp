@@ -236,6 +236,69 @@ TEST(InputClicks, TwoQuickClicksFarApartAreTwoSingleClicks) {
     EXPECT_TRUE(all_of<PointerButtonEvent>(f).back().double_click);
 }
 
+// Both clicks of a double click may wait in the queue while a slow frame takes the first:
+// the clicks are timed by their events, not by the frames that read them.
+TEST(InputClicks, DoubleClicksAreTimedByTheirEventsNotTheirFrames) {
+    struct Case {
+        double first_event, second_event;  // when each click was made
+        double first_frame, second_frame;  // when the frames that read them began
+        bool double_click;
+    };
+    const Case cases[] = {
+        {10.0, 10.2, 10.5, 11.0, true},    // a slow frame between them
+        {10.0, 10.4, 10.45, 10.5, false},  // too slow a second click, in quick frames
+        {10.0, 10.2, 10.3, 10.3, true},    // both in one late frame's queue
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second_event);
+        InputState state;
+        const auto click = [](double at) {
+            std::vector<InputEvent> events;
+            for (const bool down : {true, false}) {
+                PointerButtonEvent e{{4, 4}, PointerButton::Primary, MODS_NONE, down};
+                e.time = at;
+                events.emplace_back(e);
+            }
+            return events;
+        };
+        FrameInput f{click(c.first_event), {}};
+        finish_frame_input(state, f, c.first_frame);
+        ASSERT_TRUE(all_of<PointerButtonEvent>(f).back().click);
+        f = {click(c.second_event), {}};
+        finish_frame_input(state, f, c.second_frame);
+        EXPECT_TRUE(all_of<PointerButtonEvent>(f).back().click);
+        EXPECT_EQ(all_of<PointerButtonEvent>(f).back().double_click, c.double_click);
+    }
+    // A scripted event carries no time: it counts at its frame's.
+    InputState state;
+    FrameInput f{{PointerButtonEvent{{4, 4}, PointerButton::Primary, MODS_NONE, true}}, {}};
+    finish_frame_input(state, f, 3.5);
+    EXPECT_EQ(all_of<PointerButtonEvent>(f).back().time, 3.5);
+}
+
+// SDL's event times (milliseconds of its tick count) come over to the runner's clock.
+TEST(InputCollection, ButtonEventsCarryTheirTimeOnTheRunnersClock) {
+    SdlInputCollector c;
+    c.clock_at_ticks = 20.0;
+    c.ticks = 5000;
+    SDL_Event down = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+    down.button.timestamp = 4600;
+    SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1);
+    up.button.timestamp = 4800;
+    c.add(down);
+    c.add(up);
+    // Across the tick count's wrap: 100 ms before tick 50.
+    c.ticks = 50;
+    SDL_Event late = button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+    late.button.timestamp = static_cast<Uint32>(-50);
+    c.add(late);
+    const auto events = c.take();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_DOUBLE_EQ(*std::get<PointerButtonEvent>(events[0]).time, 19.6);
+    EXPECT_DOUBLE_EQ(*std::get<PointerButtonEvent>(events[1]).time, 19.8);
+    EXPECT_DOUBLE_EQ(*std::get<PointerButtonEvent>(events[2]).time, 19.9);
+}
+
 // What one frame takes of the waiting events: everything, unless a press or release would
 // be merged with another, or read at a pointer position it never had.
 TEST(FrameEvents, EachPressAndReleaseIsReadWhereAndWhenItHappened) {

@@ -371,6 +371,33 @@ TEST(WidgetResponse, APressMayDoubleOnlyNearTheLastClick) {
     }
 }
 
+// The second press of a double click is known by the events' times: a slow frame between
+// the click and the press does not make it a new press.
+TEST(WidgetResponse, APressMayDoubleByTheTimesOfItsEvents) {
+    const WidgetId id = text_id("knob");
+    struct Case {
+        double press_event;  // the click ended at 10.0 by its event, in a frame at 10.1
+        double press_frame;
+        bool may_double;
+    };
+    const Case cases[] = {{10.2, 10.7, true}, {10.4, 10.45, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.press_event);
+        Pointer p;
+        p.sense(p.press(INSIDE), id, BOX);
+        UiInput release = p.release(INSIDE);
+        release.time = 10.1;
+        release.click_time[PRIMARY_BUTTON] = 10.0;
+        ASSERT_TRUE(p.sense(release, id, BOX).clicked);
+        UiInput in = p.press(INSIDE);
+        in.time = c.press_frame;
+        in.press_time[PRIMARY_BUTTON] = c.press_event;
+        p.memory.begin_frame(in);
+        const Ui ui{in, p.memory};
+        EXPECT_EQ(press_may_double(ui, id), c.may_double);
+    }
+}
+
 // Taken on the knob, the value stays and the knob keeps the pointer's place on it.
 TEST(Slider, APressOnTheKnobKeepsTheValue) {
     UiInput in;

@@ -4,17 +4,25 @@
 // through
 //    the window request, writes it as PNG, resizes the window and closes it;
 // "close": a close by the user that the app cancels once, then lets through;
-// "signal": SIGTERM during a frame ends the loop without asking the app.
+// "signal": SIGTERM during a frame ends the loop without asking the app;
+// "held_resize": a window manager keeps an asked size back, as a busy one does: each frame
+//    is laid out at the size the window shows, and when the size changes at last a frame
+//    comes by itself.
 // Prints what failed and exits 1, or exits 0 when everything held.
 #include <SDL.h>
 #include <imgui.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "busy_window_manager.h"
 #include "window/icon.h"
 #include "window/runner.h"
 
@@ -118,6 +126,32 @@ struct SignalApp : WindowApp {
         ctx_request_repaint(ctx);
         if (frames == 2) std::raise(SIGTERM);
         if (frames > 100) ctx_close(ctx);
+    }
+};
+
+// Frame 1 asks for a smaller size, which the window manager holds; frame 2 lets it through
+// and asks for no frame; the frame at the new size must come from the size change itself.
+struct HeldResizeApp : WindowApp {
+    BusyWindowManager* manager = nullptr;
+    std::vector<WindowSize>* sizes = nullptr;  // each frame's inner size
+    bool* closed_by_watchdog = nullptr;
+    std::atomic<int>* frames = nullptr;
+    std::atomic<bool>* resized = nullptr;
+    void update(FrameContext& ctx) override {
+        ctx_begin_drawing(ctx);
+        sizes->push_back(ctx.inner_size);
+        const int frame = ++*frames;
+        if (frame == 1) {
+            manager->hold();
+            ctx_set_inner_size(ctx, {600, 360});
+            ctx_request_repaint(ctx);
+        } else if (frame == 2) {
+            manager->apply();
+        } else if (ctx.inner_size == WindowSize{600, 360} || ctx_close_requested(ctx)) {
+            *closed_by_watchdog = ctx_close_requested(ctx);
+            *resized = true;
+            ctx_close(ctx);
+        }
     }
 };
 
@@ -242,6 +276,59 @@ void run_signal() {
     }
 }
 
+void run_held_resize() {
+    std::string why;
+    const auto manager = BusyWindowManager::start(why);
+    if (!manager) {
+        check(false, "the test's window manager: " + why);
+        return;
+    }
+    std::vector<WindowSize> sizes;
+    bool closed_by_watchdog = false;
+    std::atomic<int> frames{0};
+    std::atomic<bool> resized{false};
+    std::atomic<bool> finished{false};
+    // Only when the frame at the new size does not come by itself: a close request brings
+    // it. The wait is long, so that a busy machine never ends a run that would pass.
+    std::thread watchdog([&] {
+        using namespace std::chrono_literals;
+        while (frames < 2 && !finished) std::this_thread::sleep_for(10ms);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!resized && !finished && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        if (resized || finished) return;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    const auto error =
+        run_window(window_options(), [&](const CreationContext&) -> std::unique_ptr<WindowApp> {
+            auto app = std::make_unique<HeldResizeApp>();
+            app->manager = manager.get();
+            app->sizes = &sizes;
+            app->closed_by_watchdog = &closed_by_watchdog;
+            app->frames = &frames;
+            app->resized = &resized;
+            return app;
+        });
+    finished = true;
+    watchdog.join();
+    check(!error, "held resize run: " + error.value_or(""));
+    check(sizes.size() >= 3, "three frames (saw " + std::to_string(sizes.size()) + ")");
+    if (sizes.size() < 3) return;
+    const auto text = [](WindowSize s) {
+        return std::to_string(static_cast<int>(s.width)) + " x " +
+               std::to_string(static_cast<int>(s.height));
+    };
+    check(sizes[1] == WindowSize{WIDTH, HEIGHT},
+          "while the window manager holds the new size, the frame is laid out at the size "
+          "shown, 640 x 400 (saw " +
+              text(sizes[1]) + ")");
+    check(sizes.back() == (WindowSize{600, 360}),
+          "the last frame is laid out at the new size, 600 x 360 (saw " + text(sizes.back()) + ")");
+    check(!closed_by_watchdog, "the size change brought the frame by itself");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,8 +339,10 @@ int main(int argc, char** argv) {
         run_close();
     } else if (scenario == "signal" && argc == 2) {
         run_signal();
+    } else if (scenario == "held_resize" && argc == 2) {
+        run_held_resize();
     } else {
-        std::fprintf(stderr, "usage: window_smoke mesh OUT.png | close | signal\n");
+        std::fprintf(stderr, "usage: window_smoke mesh OUT.png | close | signal | held_resize\n");
         return 2;
     }
     if (failures == 0) std::printf("window_smoke %s: all checks passed\n", scenario.c_str());

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries
-  libsdl2-dev libimgui-dev libfreetype-dev libfontconfig-dev libgl-dev
+  libsdl2-dev libx11-dev libimgui-dev libfreetype-dev libfontconfig-dev libgl-dev
   nlohmann-json3-dev libstb-dev libboost-dev
   # benchmark comparison only
   libsoxr-dev

@@ -47,10 +47,12 @@ UiInput ui_input_from_frame(const FrameContext& ctx) {
             if (b >= POINTER_BUTTONS) continue;
             if (button->pressed) {
                 in.pressed[b] = true;
+                in.press_time[b] = button->time;
             } else {
                 in.released[b] = true;
                 in.clicked[b] = in.clicked[b] || button->click;
                 in.double_clicked[b] = in.double_clicked[b] || button->double_click;
+                if (button->click) in.click_time[b] = button->time;
             }
         } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
             in.wheel += wheel->dy;

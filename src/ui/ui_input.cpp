@@ -104,7 +104,7 @@ Response widget_response(Ui& ui, WidgetId id, Rect rect, bool enabled) {
     if (r.clicked) {
         // A double click ends the pair: the press after it starts anew.
         memory.last_click = r.double_clicked ? 0 : id;
-        memory.last_click_time = in.time;
+        memory.last_click_time = in.click_time[PRIMARY_BUTTON].value_or(in.time);
         memory.last_click_position = *in.pointer;  // inside: the pointer is known
     }
     return r;
@@ -115,6 +115,7 @@ bool press_may_double(const Ui& ui, WidgetId id) {
     if (!in.pressed[PRIMARY_BUTTON] || id == 0 || ui.memory.last_click != id || !in.pointer)
         return false;
     const Point from = ui.memory.last_click_position;
-    return in.time - ui.memory.last_click_time <= DOUBLE_CLICK_SECONDS &&
+    const double pressed_at = in.press_time[PRIMARY_BUTTON].value_or(in.time);
+    return pressed_at - ui.memory.last_click_time <= DOUBLE_CLICK_SECONDS &&
            std::hypot(in.pointer->x - from.x, in.pointer->y - from.y) <= CLICK_MAX_DISTANCE;
 }

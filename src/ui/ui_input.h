@@ -25,6 +25,10 @@ struct UiInput {
     std::array<bool, POINTER_BUTTONS> released{};        // went up during the frame
     std::array<bool, POINTER_BUTTONS> clicked{};         // a click of the button ended this frame
     std::array<bool, POINTER_BUTTONS> double_clicked{};  // ... and it was a double click
+    // When the press and the click of the frame happened, by their events' own times; none:
+    // at `time`. A slow frame thus does not part the two clicks of a double click.
+    std::array<std::optional<double>, POINTER_BUTTONS> press_time{};
+    std::array<std::optional<double>, POINTER_BUTTONS> click_time{};
     bool shift = false;
     bool ctrl = false;
     bool alt = false;

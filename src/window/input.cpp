@@ -124,22 +124,24 @@ void finish_frame_input(InputState& state, FrameInput& frame, double time) {
                 [&](PointerButtonEvent& e) {
                     state.pointer = e.position;
                     const auto b = static_cast<std::size_t>(e.button);
+                    if (!e.time) e.time = time;
+                    const double at = *e.time;
                     if (e.pressed) {
                         state.down[b] = true;
                         state.press_position[b] = e.position;
-                        state.press_time[b] = time;
+                        state.press_time[b] = at;
                         state.could_be_click[b] = true;
                         return;
                     }
                     e.click = state.down[b] && state.could_be_click[b] &&
-                              time - state.press_time[b] <= CLICK_MAX_SECONDS &&
+                              at - state.press_time[b] <= CLICK_MAX_SECONDS &&
                               distance(e.position, state.press_position[b]) <= CLICK_MAX_DISTANCE;
                     e.double_click =
-                        e.click && time - state.last_click_time[b] <= DOUBLE_CLICK_SECONDS &&
+                        e.click && at - state.last_click_time[b] <= DOUBLE_CLICK_SECONDS &&
                         distance(e.position, state.last_click_position[b]) <= CLICK_MAX_DISTANCE;
                     // A double click ends the pair: a third click starts a new one.
                     if (e.click) {
-                        state.last_click_time[b] = e.double_click ? -1e9 : time;
+                        state.last_click_time[b] = e.double_click ? -1e9 : at;
                         state.last_click_position[b] = e.position;
                     }
                     state.down[b] = false;
@@ -236,11 +238,15 @@ bool SdlInputCollector::add(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             const auto button = button_from_sdl(event.button.button);
             if (button) {
-                events.emplace_back(PointerButtonEvent{
+                PointerButtonEvent e{
                     {static_cast<float>(event.button.x), static_cast<float>(event.button.y)},
                     *button,
                     announced,
-                    event.type == SDL_MOUSEBUTTONDOWN});
+                    event.type == SDL_MOUSEBUTTONDOWN};
+                // Milliseconds from `ticks`, either way (the tick count wraps after 49 days).
+                const auto since = static_cast<std::int32_t>(event.button.timestamp - ticks);
+                e.time = clock_at_ticks + static_cast<double>(since) / 1000.0;
+                events.emplace_back(e);
             }
             return true;
         }

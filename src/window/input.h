@@ -141,6 +141,10 @@ struct PointerButtonEvent {
     // click.
     bool click = false;
     bool double_click = false;
+    // When it happened, seconds on the runner's clock: the window system's time of the
+    // event, so that clicks are timed by when they were made, not by the frames that read
+    // them. None for scripted events: they happen at their frame's time (filled in then).
+    std::optional<double> time = std::nullopt;
 };
 
 // The pointer left the window: its position is no longer known.
@@ -219,7 +223,8 @@ std::size_t frame_event_count(const std::vector<InputEvent>& events);
 
 // Runs the frame's events through `state` (position, modifiers, held buttons, clicks),
 // marks the releases that end clicks and double clicks, and copies the resulting state
-// into the frame. `time` is the frame's time in seconds.
+// into the frame. `time` is the frame's time in seconds: the time of the button events
+// that carry none.
 void finish_frame_input(InputState& state, FrameInput& frame, double time);
 
 // Turns SDL events into input events. Keeps the modifier state it announced last, so that
@@ -228,6 +233,10 @@ void finish_frame_input(InputState& state, FrameInput& frame, double time);
 struct SdlInputCollector {
     std::vector<InputEvent> events;
     Modifiers announced;
+    // The runner's clock (seconds) at SDL's tick count `ticks` (milliseconds): SDL's event
+    // times are carried over to the runner's clock through this pair.
+    double clock_at_ticks = 0.0;
+    std::uint32_t ticks = 0;
 
     // Appends the input events of one SDL event; returns false when it is no input event
     // (window, quit and other events are the runner's).

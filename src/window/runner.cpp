@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "window/placement.h"
+#include "window/shown_size.h"
 
 #ifdef __linux__
 #include <time.h>
@@ -305,6 +306,12 @@ WindowFacts read_window(SDL_Window* window) {
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // Where SDL may report the size last asked for, the size shown (there, window
+    // coordinates are pixels).
+    if (const auto shown = shown_size(window)) {
+        w = dw = shown->width;
+        h = dh = shown->height;
+    }
     WindowFacts f;
     f.drawable_width = dw;
     f.drawable_height = dh;
@@ -415,6 +422,8 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     int frames = 0;
 
     const auto handle = [&](const SDL_Event& e) {
+        collector.clock_at_ticks = clock.now();
+        collector.ticks = SDL_GetTicks();
         bool wants_frame = true;
         if (e.type == SDL_QUIT) {
             close_requested = true;
