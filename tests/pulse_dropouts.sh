@@ -104,9 +104,9 @@ seconds=$mode
 # other: the reader sees its end when the recorder ends, or fails to start.)
 mkfifo "$dir/monitor.fifo"
 exec 3<>"$dir/monitor.fifo"
-"${realtime[@]}" "$program" record "$dir/monitor.raw" "$dir/monitor.times" <"$dir/monitor.fifo" &
+"${realtime[@]}" "$program" record "$dir/monitor.raw" "$dir/monitor.times" <"$dir/monitor.fifo" 3>&- &
 stamper=$!
-"${realtime[@]}" "${record[@]}" --latency-msec=5 >"$dir/monitor.fifo" &
+"${realtime[@]}" "${record[@]}" --latency-msec=5 >"$dir/monitor.fifo" 3>&- &
 recorder=$!
 pids+=($recorder $stamper)
 exec 3>&-

@@ -142,7 +142,8 @@ std::string audio_thread_scheduling() {
 // How long and when the machine itself (a virtual machine whose processors the host takes
 // away, say) held back a thread that nothing in this process could hold back, on whichever
 // processor the audio thread or the server ran: a real-time thread on each processor
-// waits for a 1 ms timer over and over and notes each wake-up 2 ms late or more.
+// waits for a 1 ms timer over and over and notes each wake-up 2 ms late or more (two such
+// waits with no more than two ticks between them as one).
 // None when the threads could not be made real-time.
 class WakeUpProbe {
   public:
@@ -202,8 +203,15 @@ class WakeUpProbe {
             while (late_us > worst && !worst_us_.compare_exchange_weak(worst, late_us)) {
             }
             std::vector<Span>& holds = holds_[cpu];
-            if (late_us >= HOLD_US && holds.size() < holds.capacity()) {
-                holds.push_back({monotonic_seconds(next), monotonic_seconds(now)});
+            if (late_us >= HOLD_US) {
+                const Span hold{monotonic_seconds(next), monotonic_seconds(now)};
+                // Held again within two ticks of the last hold: the thread ran too little in
+                // between to count, so the two are one hold.
+                if (!holds.empty() && hold.from - holds.back().to <= 0.002) {
+                    holds.back().to = hold.to;
+                } else if (holds.size() < holds.capacity()) {
+                    holds.push_back(hold);
+                }
             }
             if (late_us > 1000) next = now;  // a stall is counted once, not as a backlog
         }
@@ -387,10 +395,12 @@ bool judge_hole(const Judgement& j, std::size_t from, std::size_t to) {
         return false;
     }
     if (const auto hold = dropouts::excusing_hold({*start, *end}, j.holds, j.in_hand, j.slack)) {
+        const double before_ms = 1000.0 * (*start - hold->from);
         std::printf(
             "  excused: the machine held a real-time thread back for %.1f ms, from %.1f ms "
-            "before the hole\n",
-            1000.0 * (hold->to - hold->from), 1000.0 * (*start - hold->from));
+            "%s\n",
+            1000.0 * (hold->to - hold->from), std::abs(before_ms),
+            before_ms >= 0.0 ? "before the hole" : "after the hole began");
         return true;
     }
     double longest = 0.0;
