@@ -57,6 +57,7 @@ using Clock = std::chrono::steady_clock;
 using dropouts::Span;
 using dropouts::Stamp;
 constexpr std::uint32_t RATE = 44100;
+constexpr std::uint8_t MASTER_PERCENT = 80;  // the settings' default
 
 double monotonic_seconds(const timespec& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
@@ -66,7 +67,6 @@ double monotonic_now() {
     clock_gettime(CLOCK_MONOTONIC, &t);
     return monotonic_seconds(t);
 }
-constexpr std::uint8_t MASTER_PERCENT = 80;  // the settings' default
 
 struct DemoCommands {
     std::shared_ptr<const SampleBank> bank;
