@@ -60,7 +60,7 @@ chrt -f 5 true 2>/dev/null && realtime=(chrt -f 5)
   -F "$dir/server.pa" \
   2>"$dir/server.log" &
 server=$!
-pids+=($server)
+pids+=("$server")
 for _ in $(seq 50); do
   pactl info >/dev/null 2>&1 && break
   sleep 0.1
@@ -108,7 +108,7 @@ exec 3<>"$dir/monitor.fifo"
 stamper=$!
 "${realtime[@]}" "${record[@]}" --latency-msec=5 >"$dir/monitor.fifo" 3>&- &
 recorder=$!
-pids+=($recorder $stamper)
+pids+=("$recorder" "$stamper")
 exec 3>&-
 sleep 0.5
 "$program" play "$seconds" "$buffer" "$count" >"$dir/play.txt" &
