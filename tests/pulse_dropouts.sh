@@ -5,10 +5,13 @@
 #
 # Every run judges the stream's latency request, which the server logs: a stream that asks
 # for less than two callback buffers of sound drops out as soon as a callback is late.
-# Holes of silence fail the run only where they say something about the program: its audio
-# thread ran under a real-time policy, and no real-time thread of the process was held back
-# by the machine itself (a virtual machine whose processors the host takes away) for as long
-# as the sound the server holds. Otherwise holes are reported and the run is skipped.
+# Holes of silence fail the run where they say something about the program: its audio
+# thread and the server's main thread ran under a real-time policy, and the machine itself
+# (a virtual machine whose processors the host takes away) did not hold back a real-time
+# thread across the hole for as long as the sound the server holds. Each hole is judged on
+# its own: the recorder's reads put it on the clock, beside the holds the player measured.
+# A run whose every hole is so excused, or whose threads could not be made real-time, is
+# reported and skipped.
 #
 #   pulse_dropouts.sh PROGRAM SECONDS BUFFER BUSY_THREADS
 #   pulse_dropouts.sh PROGRAM latency BUFFER HITS
@@ -48,15 +51,16 @@ set-default-sink pulsewick_null
 EOF
 export HOME=$dir XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config
 export PULSE_SERVER=unix:$dir/native SDL_AUDIODRIVER=pulseaudio
-# The server is the test's fixture, not the program under test: where the system allows it,
-# all its threads run real-time, as the program's audio thread does, so that a busy machine
-# does not starve the server's main thread, which takes the stream's writes.
+# The server and the recorder are the test's fixture, not the program under test: where the
+# system allows it, their threads run real-time, as the program's audio thread does, so that
+# a busy machine does not starve them.
 realtime=()
 chrt -f 5 true 2>/dev/null && realtime=(chrt -f 5)
 "${realtime[@]}" pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-target=stderr --log-level=info \
   -F "$dir/server.pa" \
   2>"$dir/server.log" &
-pids+=($!)
+server=$!
+pids+=("$server")
 for _ in $(seq 50); do
   pactl info >/dev/null 2>&1 && break
   sleep 0.1
@@ -66,6 +70,26 @@ if ! pactl info >/dev/null 2>&1; then
   cat "$dir/server.log"
   exit 77
 fi
+# PulseAudio sets its main thread, which takes the clients' writes, back to the normal policy
+# as it starts (its sink's thread it makes real-time itself): that thread is made real-time
+# again now.
+if [ ${#realtime[@]} -gt 0 ]; then chrt -f -p 5 "$server" 2>/dev/null; fi
+
+# The policy in force for each thread of a process, as the kernel reports it:
+# "NAME POLICY PRIORITY, ...".
+thread_policies() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    awk -v name="$(cat "$task/comm" 2>/dev/null)" '
+      $1 == "policy" { p = $3 } $1 == "prio" { q = $3 }
+      END { if (p == 1) s = "fifo " 99 - q; else if (p == 2) s = "rr " 99 - q
+            else s = "normal (nice " q - 120 ")"; printf "%s %s\n", name, s }' "$task/sched" 2>/dev/null
+  done | paste -sd, - | sed 's/,/, /g'
+}
+# Whether a thread runs under a real-time policy.
+thread_realtime() {
+  awk '$1 == "policy" { exit !($3 == 1 || $3 == 2) }' /proc/"$1"/sched 2>/dev/null
+}
 
 record=(parec -d pulsewick_null.monitor --format=float32le --rate=44100 --channels=2 --raw)
 if [ "$mode" = latency ]; then
@@ -74,9 +98,18 @@ if [ "$mode" = latency ]; then
 fi
 
 seconds=$mode
-"${record[@]}" "$dir/monitor.raw" &
+# The recorder asks for its sound in small pieces, and the player's record mode notes when
+# each arrived.
+# (The script holds the pipe open while both ends open it, so that neither waits for the
+# other: the reader sees its end when the recorder ends, or fails to start.)
+mkfifo "$dir/monitor.fifo"
+exec 3<>"$dir/monitor.fifo"
+"${realtime[@]}" "$program" record "$dir/monitor.raw" "$dir/monitor.times" <"$dir/monitor.fifo" 3>&- &
+stamper=$!
+"${realtime[@]}" "${record[@]}" --latency-msec=5 >"$dir/monitor.fifo" 3>&- &
 recorder=$!
-pids+=($recorder)
+pids+=("$recorder" "$stamper")
+exec 3>&-
 sleep 0.5
 "$program" play "$seconds" "$buffer" "$count" >"$dir/play.txt" &
 player=$!
@@ -95,10 +128,13 @@ if ! wait "$player"; then
   tail -5 "$dir/server.log"
   exit 1
 fi
-cat "$dir/play.txt"
+grep -v '^hold: ' "$dir/play.txt"
+server_threads=$(thread_policies "$server")
+echo "sound server threads: $server_threads"
 sleep 0.3
 kill "$recorder" 2>/dev/null
 wait "$recorder" 2>/dev/null
+wait "$stamper" 2>/dev/null
 
 # The latency the stream asked for (the server's target length of its buffer): the first
 # playback request, in whole milliseconds.
@@ -111,20 +147,31 @@ if [ -z "$requested" ] || [ "$requested" -lt $((2 * buffer_ms)) ]; then
   exit 1
 fi
 
+# Sound in hand while a callback is written: the request less the buffer being filled. A
+# hold shorter than that cannot empty the server's buffer.
+in_hand=$((requested - buffer_ms))
+# How closely a hole is placed on the clock: the sink makes its sound up to a few of the
+# recorder's 5 ms pieces ahead, and the hole ends when the next callback's sound arrives.
+slack=$buffer_ms
 # The last second goes: the song stops while the recording still runs.
-"$program" check "$dir/monitor.raw" "$(awk "BEGIN { print $seconds - 1.5 }")"
-holes=$?
-[ $holes -eq 0 ] && exit 0
+"$program" check "$dir/monitor.raw" "$(awk "BEGIN { print $seconds - 1.5 }")" \
+  "$dir/monitor.times" "$dir/play.txt" "$in_hand" "$slack"
+verdict=$?
+[ $verdict -eq 0 ] && exit 0
+[ $verdict -eq 2 ] && exit 1
 load=$(cut -d' ' -f1 /proc/loadavg)
 if ! grep -q '^audio thread: real-time' "$dir/play.txt"; then
   echo "SKIP: holes not judged, the audio thread was not real-time here (load average $load)"
   exit 77
 fi
-# Sound in hand while a callback is written: the request less the buffer being filled.
-stall=$(sed -n 's/^real-time wake-up delay: at most \([0-9.]*\) ms$/\1/p' "$dir/play.txt")
-if [ -z "$stall" ] || awk "BEGIN { exit !($stall >= $requested - $buffer_ms) }"; then
-  echo "SKIP: holes not judged, the machine held a real-time thread back for ${stall:-?} ms" \
+if ! thread_realtime "$server"; then
+  echo "SKIP: holes not judged, the server's main thread was not real-time here" \
     "(load average $load)"
+  exit 77
+fi
+if [ $verdict -eq 3 ]; then
+  echo "SKIP: every hole overlaps a time the machine held a real-time thread back for" \
+    "$in_hand ms or more (load average $load)"
   exit 77
 fi
 echo "load average: $load"

@@ -4,12 +4,20 @@
 //   pulse_playback play SECONDS BUFFER [BUSY_THREADS]
 //       opens the default output with BUFFER frames, plays section 1 of the Demo song for
 //       SECONDS while BUSY_THREADS threads keep the processor busy, then stops. Reports how
-//       the audio thread is scheduled ("audio thread: real-time ..." or "... normal ...").
-//   pulse_playback check RECORDING SECONDS
+//       the audio thread is scheduled ("audio thread: real-time ..." or "... normal ...")
+//       and each time the machine held back a real-time thread ("hold: FROM TO", seconds
+//       on the monotonic clock).
+//   pulse_playback record RECORDING STAMPS
+//       copies standard input (parec's raw stream) into RECORDING and writes STAMPS: for
+//       each read, the time it arrived and the frames recorded after it ("ARRIVAL FRAMES").
+//   pulse_playback check RECORDING SECONDS [STAMPS PLAY_LOG IN_HAND_MS SLACK_MS]
 //       RECORDING is raw interleaved stereo float32 at 44100 Hz (parec --format=float32le);
 //       compares SECONDS from the first sound with the engine rendered offline and reports
 //       each hole of silence. Exit status 1 when anything differs, except frames the
 //       recording skips without silence (lost on the recorder's side, not a dropout).
+//       Given the recorder's STAMPS and the holds in the PLAY_LOG of the run, each hole is
+//       placed on the clock and excused when a hold of at least IN_HAND_MS overlaps it
+//       (within SLACK_MS); exit status 3 when every hole was excused.
 //   pulse_playback latency BUFFER HITS
 //       reads the monitor's raw float32 stereo stream on standard input (parec), sends HITS
 //       auditions to an idle engine and reports the time from each push to its sound.
@@ -40,13 +48,25 @@
 #include "audio/engine.h"
 #include "audio/kitdata.h"
 #include "audio/realtime_thread.h"
+#include "dropout_judge.h"
 #include "model/model.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using dropouts::Span;
+using dropouts::Stamp;
 constexpr std::uint32_t RATE = 44100;
 constexpr std::uint8_t MASTER_PERCENT = 80;  // the settings' default
+
+double monotonic_seconds(const timespec& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double monotonic_now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return monotonic_seconds(t);
+}
 
 struct DemoCommands {
     std::shared_ptr<const SampleBank> bank;
@@ -119,24 +139,41 @@ std::string audio_thread_scheduling() {
     return "not found";
 }
 
-// The longest a real-time thread of this process waited past a 1 ms timer while the song
-// played, over one such thread on each processor: how long the machine itself (a virtual
-// machine whose processors the host takes away, say) held back a thread that nothing in
-// this process could hold back, on whichever processor the audio thread or the server ran.
+// How long and when the machine itself (a virtual machine whose processors the host takes
+// away, say) held back a thread that nothing in this process could hold back, on whichever
+// processor the audio thread or the server ran: a real-time thread on each processor
+// waits for a 1 ms timer over and over and notes each wake-up 2 ms late or more (two such
+// waits with no more than two ticks between them as one).
 // None when the threads could not be made real-time.
 class WakeUpProbe {
   public:
+    static constexpr long long HOLD_US = 2000;
+
     WakeUpProbe() {
         const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
-        for (unsigned cpu = 0; cpu < processors; ++cpu) threads_.emplace_back([this, cpu] { run(cpu); });
+        holds_.resize(processors);
+        for (std::vector<Span>& h : holds_) h.reserve(4096);
+        for (unsigned cpu = 0; cpu < processors; ++cpu)
+            threads_.emplace_back([this, cpu] { run(cpu); });
     }
-    ~WakeUpProbe() {
+    ~WakeUpProbe() { stop(); }
+    void stop() {
         running_ = false;
-        for (std::thread& t : threads_) t.join();
+        for (std::thread& t : threads_) {
+            if (t.joinable()) t.join();
+        }
     }
+    // The longest wait past the timer.
     std::optional<double> worst_ms() const {
         if (!realtime_) return std::nullopt;
         return worst_us_.load() / 1000.0;
+    }
+    // Every wait of HOLD_US or more, in time order; after stop().
+    std::vector<Span> holds() const {
+        std::vector<Span> all;
+        for (const std::vector<Span>& h : holds_) all.insert(all.end(), h.begin(), h.end());
+        std::sort(all.begin(), all.end(), [](Span a, Span b) { return a.from < b.from; });
+        return all;
     }
 
   private:
@@ -160,10 +197,21 @@ class WakeUpProbe {
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            const long long late_us = (now.tv_sec - next.tv_sec) * 1'000'000LL +
-                                      (now.tv_nsec - next.tv_nsec) / 1000;
+            const long long late_us =
+                (now.tv_sec - next.tv_sec) * 1'000'000LL + (now.tv_nsec - next.tv_nsec) / 1000;
             long long worst = worst_us_.load();
             while (late_us > worst && !worst_us_.compare_exchange_weak(worst, late_us)) {
+            }
+            std::vector<Span>& holds = holds_[cpu];
+            if (late_us >= HOLD_US) {
+                const Span hold{monotonic_seconds(next), monotonic_seconds(now)};
+                // Held again within two ticks of the last hold: the thread ran too little in
+                // between to count, so the two are one hold.
+                if (!holds.empty() && hold.from - holds.back().to <= 0.002) {
+                    holds.back().to = hold.to;
+                } else if (holds.size() < holds.capacity()) {
+                    holds.push_back(hold);
+                }
             }
             if (late_us > 1000) next = now;  // a stall is counted once, not as a backlog
         }
@@ -172,6 +220,7 @@ class WakeUpProbe {
     std::atomic<bool> running_{true};
     std::atomic<bool> realtime_{true};
     std::atomic<long long> worst_us_{0};
+    std::vector<std::vector<Span>> holds_;  // one for each processor's thread
     std::vector<std::thread> threads_;
 };
 
@@ -197,8 +246,10 @@ int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds - look));
     busy = false;
     for (std::thread& t : load) t.join();
+    probe->stop();
     if (const std::optional<double> worst = probe->worst_ms()) {
         std::printf("real-time wake-up delay: at most %.1f ms\n", *worst);
+        for (const Span& h : probe->holds()) std::printf("hold: %.6f %.6f\n", h.from, h.to);
     } else {
         std::printf("real-time wake-up delay: unknown, no real-time thread allowed\n");
     }
@@ -279,7 +330,88 @@ std::optional<std::pair<std::size_t, std::size_t>> agree_again(const Frames& rec
     return std::nullopt;
 }
 
-int check(const char* path, double seconds) {
+// Copies the recorder's stream from standard input into `path` and notes when each read
+// arrived, to put the recording's frames on the clock.
+int record(const char* path, const char* stamps_path) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) return 2;
+    std::vector<Stamp> stamps;
+    stamps.reserve(1 << 16);
+    std::vector<char> block(1 << 16);
+    std::uint64_t bytes = 0;
+    for (;;) {
+        const ssize_t n = ::read(0, block.data(), block.size());
+        if (n <= 0) break;
+        const double now = monotonic_now();
+        bytes += static_cast<std::uint64_t>(n);
+        stamps.push_back({now, bytes / (2 * sizeof(float))});
+        std::fwrite(block.data(), 1, static_cast<std::size_t>(n), out);
+    }
+    std::fclose(out);
+    std::FILE* times = std::fopen(stamps_path, "w");
+    if (!times) return 2;
+    for (const Stamp& s : stamps) {
+        std::fprintf(times, "%.6f %llu\n", s.arrival, static_cast<unsigned long long>(s.frames));
+    }
+    std::fclose(times);
+    return 0;
+}
+
+// What a run's holes are judged by: the recorder's stamps, the machine's holds, the sound
+// the server held (a shorter hold cannot explain a hole) and how closely a hole is placed.
+struct Judgement {
+    std::vector<Stamp> stamps;
+    std::vector<Span> holds;
+    double in_hand = 0.0;
+    double slack = 0.0;
+};
+
+std::optional<Judgement> read_judgement(const char* stamps_path, const char* play_log,
+                                        double in_hand_ms, double slack_ms) {
+    Judgement j;
+    j.in_hand = in_hand_ms / 1000.0;
+    j.slack = slack_ms / 1000.0;
+    std::ifstream stamps(stamps_path);
+    double arrival = 0.0;
+    unsigned long long frames = 0;
+    while (stamps >> arrival >> frames) j.stamps.push_back({arrival, frames});
+    std::ifstream log(play_log);
+    std::string line;
+    while (std::getline(log, line)) {
+        Span h;
+        if (std::sscanf(line.c_str(), "hold: %lf %lf", &h.from, &h.to) == 2) j.holds.push_back(h);
+    }
+    if (j.stamps.empty()) return std::nullopt;
+    return j;
+}
+
+// Whether the hole over recorded frames [from, to) is excused, and why, on one line.
+bool judge_hole(const Judgement& j, std::size_t from, std::size_t to) {
+    constexpr double WINDOW = 2.0;  // seconds of reads either side that place the hole
+    const auto start = dropouts::frame_time(j.stamps, static_cast<double>(from), RATE, WINDOW);
+    const auto end = dropouts::frame_time(j.stamps, static_cast<double>(to), RATE, WINDOW);
+    if (!start || !end) {
+        std::printf("  not excused: no read of the recorder near it places it on the clock\n");
+        return false;
+    }
+    if (const auto hold = dropouts::excusing_hold({*start, *end}, j.holds, j.in_hand, j.slack)) {
+        const double before_ms = 1000.0 * (*start - hold->from);
+        std::printf(
+            "  excused: the machine held a real-time thread back for %.1f ms, from %.1f ms "
+            "%s\n",
+            1000.0 * (hold->to - hold->from), std::abs(before_ms),
+            before_ms >= 0.0 ? "before the hole" : "after the hole began");
+        return true;
+    }
+    double longest = 0.0;
+    for (const Span& h : j.holds) longest = std::max(longest, h.to - h.from);
+    std::printf(
+        "  not excused: no hold of %.1f ms or more across it (the run's longest: %.1f ms)\n",
+        1000.0 * j.in_hand, 1000.0 * longest);
+    return false;
+}
+
+int check(const char* path, double seconds, const std::optional<Judgement>& judgement) {
     std::ifstream in(path, std::ios::binary);
     Frames rec;
     float v;
@@ -308,6 +440,7 @@ int check(const char* path, double seconds) {
     std::size_t j = ref_start;
     const std::size_t end = rec_start + want;
     std::size_t holes = 0;
+    std::size_t excused = 0;
     double longest_ms = 0.0;
     double late_ms = 0.0;
     while (i < end) {
@@ -329,6 +462,9 @@ int check(const char* path, double seconds) {
                 "hole at %.3f s: %.2f ms of silence, the sound never matches again "
                 "(recorded %g %g, expected %g %g)\n",
                 at, ms, rec[2 * i], rec[2 * i + 1], ref[2 * j], ref[2 * j + 1]);
+            if (judgement && judge_hole(*judgement, i, i + std::max<std::size_t>(silence, 1))) {
+                ++excused;
+            }
             break;
         }
         const auto frame = [](std::size_t f) { return static_cast<double>(f); };
@@ -338,18 +474,22 @@ int check(const char* path, double seconds) {
             // The recording jumps ahead without a gap: frames the program delivered were lost
             // between the server and the recorder. A late program leaves silence instead.
             --holes;
-            std::printf("recording skips %.2f ms at %.3f s (no silence: not a dropout)\n",
-                        -shift, at);
+            std::printf("recording skips %.2f ms at %.3f s (no silence: not a dropout)\n", -shift,
+                        at);
         } else {
             late_ms += shift;
-            std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at,
-                        ms, late_ms);
+            std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at, ms,
+                        late_ms);
+            if (judgement && judge_hole(*judgement, i, again->first)) ++excused;
         }
         i = again->first;
         j = again->second;
     }
-    std::printf("checked %.1f s: %zu holes, longest %.2f ms\n", seconds, holes, longest_ms);
-    return holes == 0 ? 0 : 1;
+    std::printf("checked %.1f s: %zu holes, longest %.2f ms", seconds, holes, longest_ms);
+    if (judgement) std::printf(", %zu of them excused", excused);
+    std::printf("\n");
+    if (holes == 0) return 0;
+    return excused == holes ? 3 : 1;
 }
 
 int latency(std::uint32_t buffer, int hits) {
@@ -439,13 +579,25 @@ int main(int argc, char** argv) {
         return play(std::atof(argv[2]), static_cast<std::uint32_t>(std::atol(argv[3])),
                     argc > 4 ? static_cast<unsigned>(std::atoi(argv[4])) : 0);
     }
-    if (mode == "check" && argc == 4) return check(argv[2], std::atof(argv[3]));
+    if (mode == "record" && argc == 4) return record(argv[2], argv[3]);
+    if (mode == "check" && argc == 4) return check(argv[2], std::atof(argv[3]), std::nullopt);
+    if (mode == "check" && argc == 8) {
+        const std::optional<Judgement> judgement =
+            read_judgement(argv[4], argv[5], std::atof(argv[6]), std::atof(argv[7]));
+        if (!judgement) {
+            std::fprintf(stderr, "check: no stamps in %s\n", argv[4]);
+            return 2;
+        }
+        return check(argv[2], std::atof(argv[3]), judgement);
+    }
     if (mode == "latency" && argc == 4) {
         return latency(static_cast<std::uint32_t>(std::atol(argv[2])), std::atoi(argv[3]));
     }
     std::fprintf(stderr,
                  "usage: pulse_playback play SECONDS BUFFER [BUSY_THREADS]\n"
-                 "       pulse_playback check RECORDING SECONDS\n"
+                 "       pulse_playback record RECORDING STAMPS\n"
+                 "       pulse_playback check RECORDING SECONDS [STAMPS PLAY_LOG IN_HAND_MS "
+                 "SLACK_MS]\n"
                  "       pulse_playback latency BUFFER HITS\n");
     return 2;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Windows program, build-windows/pulsewick.exe (one file, no DLLs besides
-# Windows' own), and the Windows test programs: the libraries come from
+# Windows' own): the libraries come from
 # tools/windows_deps.sh (built once from Debian's source packages, then cached), the kit
 # and icon synthesizers and the case table writer from the native build in build/ (built
 # here when missing).
-# Arguments are build targets (default: all).
+# Arguments are build targets (default: pulsewick; `all` adds the Windows test programs and
+# the picture checkers, as tools/test_windows.sh asks). PULSEWICK_JOBS sets the number of
+# parallel build jobs (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${PULSEWICK_JOBS:-$(nproc)}
@@ -21,4 +23,5 @@ cmake --build build -j "$jobs" --target kitsynth iconsynth casegen png_check >/d
 cmake -S . -B build-windows -G Ninja -Wno-dev --toolchain cmake/mingw-w64.cmake \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DPULSEWICK_HOST_TOOLS="$PWD/build" -DPULSEWICK_WINDOWS_DEPS="$deps" >/dev/null
-cmake --build build-windows -j "$jobs" ${1:+--target "$@"}
+if [ $# -eq 0 ]; then set -- pulsewick; fi
+cmake --build build-windows -j "$jobs" --target "$@"

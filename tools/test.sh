@@ -2,7 +2,8 @@
 # Builds Pulsewick and runs every test: the plain build, AddressSanitizer with
 # UndefinedBehaviorSanitizer, ThreadSanitizer for the engine, a bounded fuzzing
 # run of the file readers, the Windows cross build under Wine, and last the plain test
-# suite again for the summary.
+# suite again for the summary. PULSEWICK_JOBS sets the number of parallel build jobs and
+# tests (default: every processor), PULSEWICK_FUZZ_SECONDS each fuzzer's time (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh

@@ -5,6 +5,7 @@
 # the unit, toolkit, window and app tests, the program's self-test and all its pictures at
 # 1366x768 with their pixel probes (tests/windows_program_tests.cmake). The kit and icon
 # synthesizers and the case table writer run on the host: they are taken from build/.
+# PULSEWICK_JOBS sets the number of parallel build jobs and tests (default: every processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,7 +66,7 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "$(declare -f make_prefixes)"'
   read -r -a prefixes <<<"$PULSEWICK_WINE_PREFIXES"
   make_prefixes </dev/null >"$PULSEWICK_WINE_WORK/prefixes.log" 2>&1 &
   echo "== Windows cross build (mingw-w64)"
-  ./tools/build_windows.sh
+  PULSEWICK_JOBS=$1 ./tools/build_windows.sh all
   wait $! || { echo "test_windows: the Wine prefixes could not be made:" >&2
                tail -n 20 "$PULSEWICK_WINE_WORK/prefixes.log" >&2; exit 1; }
   echo "== Windows tests under Wine"
