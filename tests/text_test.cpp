@@ -255,7 +255,8 @@ TEST_F(HeadlessFrame, EveryGlyphHasAClearTexelAllRound) {
     atlas().GetTexDataAsRGBA32(&pixels, &w, &h);
     ASSERT_NE(pixels, nullptr);
     const auto alpha = [&](int x, int y) -> int {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;  // the texture's edge repeats a clear texel
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return 0;  // the texture's edge repeats a clear texel
         return pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
     };
     int glyphs = 0, touching = 0;
@@ -268,7 +269,8 @@ TEST_F(HeadlessFrame, EveryGlyphHasAClearTexelAllRound) {
             const int y0 = static_cast<int>(std::lround(g.V0 * h));
             const int y1 = static_cast<int>(std::lround(g.V1 * h));
             int inked = 0;
-            for (int x = x0 - 1; x <= x1; ++x) inked += (alpha(x, y0 - 1) != 0) + (alpha(x, y1) != 0);
+            for (int x = x0 - 1; x <= x1; ++x)
+                inked += (alpha(x, y0 - 1) != 0) + (alpha(x, y1) != 0);
             for (int y = y0; y < y1; ++y) inked += (alpha(x0 - 1, y) != 0) + (alpha(x1, y) != 0);
             ++glyphs;
             if (inked != 0 && ++touching <= 5)
@@ -301,7 +303,9 @@ TEST_F(HeadlessFrame, PaintTextEmitsOneQuadPerVisibleGlyph) {
 
 // Small capital headings: each letter follows the one before at its exact advance and
 // the letter spacing, and only the start of the run is moved onto a whole pixel. Rounding
-// every letter on its own, or whole-pixel advances, made the gaps uneven ("TEM PO").
+// every letter on its own, or whole-pixel advances, made the gaps uneven ("TEM PO"). Each
+// letter is drawn on whole pixels from the glyph rasterized at the phase nearest to its
+// pen, so its place is exact to half a phase.
 TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
     install_fonts(fonts, atlas(), 1.0f);
     const std::string_view heading = "TEMPO COUNT-IN PLAY MODE";
@@ -320,22 +324,28 @@ TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
         const int before = p.list->VtxBuffer.Size;
         const Point at{20.3f, 40.6f};
         paint_text_block(p, block, at);
-        const ImFont* font = fonts.font(FontStyle::Bold, size);
-        ASSERT_EQ(font->FontSize, size);
+        const DrawFont font = fonts.draw_font(FontStyle::Bold, size);
+        ASSERT_EQ(font.font->FontSize, size);
+        ASSERT_EQ(font.phases, 4);
+        ASSERT_FALSE(font.glyphs.empty());
         int quad = 0;
         float first_pen = 0.0f, first_x = 0.0f;
         for (const PlacedGlyph& g : block.glyphs) {
             if (g.c == U' ') continue;
-            const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(g.c));
-            ASSERT_NE(glyph, nullptr);
-            // The pen position this quad was drawn from.
-            const float pen = p.list->VtxBuffer[before + 4 * quad].pos.x - glyph->X0;
+            const ImDrawVert& v = p.list->VtxBuffer[before + 4 * quad];
+            EXPECT_EQ(v.pos.x, std::round(v.pos.x)) << size << " " << quad;
+            // The phase of the glyph this quad was drawn from, and so its pen.
+            const PhasedGlyph* drawn = nullptr;
+            for (const PhasedGlyph& phased : font.glyphs)
+                if (phased.u0 == v.uv.x && phased.v0 == v.uv.y) drawn = &phased;
+            ASSERT_NE(drawn, nullptr) << size << " " << quad;
+            const float pen = v.pos.x - drawn->x0 + drawn->pen;
             if (quad == 0) {
                 first_pen = pen;
                 first_x = g.x;
                 EXPECT_EQ(pen, std::round(at.x + g.x)) << size;
             }
-            EXPECT_NEAR(pen - first_pen, g.x - first_x, 1e-3f) << size << " " << quad;
+            EXPECT_NEAR(pen - first_pen, g.x - first_x, 0.5f / 4 + 1e-3f) << size << " " << quad;
             ++quad;
         }
         EXPECT_EQ(quad, 21);
