@@ -353,6 +353,80 @@ TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
     }
 }
 
+// Small text lands texel for pixel: each glyph quad on whole pixels, as large as its
+// texels, so that the texture's filtering shows those texels unchanged and no ink is cut at
+// an edge. The texels are the glyph's own wherever the atlas packed it, so the same text
+// draws the same whatever else the atlas holds (the "4" of a time once lost its crossbar's
+// end in one scene and not in another).
+TEST_F(HeadlessFrame, AGlyphDrawsTheSameWhateverElseTheAtlasHolds) {
+    install_fonts(fonts, atlas(), 1.0f);
+    struct Line {
+        FontStyle style;
+        float size;
+        float x, y;
+    };
+    // The footer's text, a heading and the summary line's time as at 2560x1440.
+    const Line lines[] = {{FontStyle::Regular, 12.0f, 16.3f, 40.45f},
+                          {FontStyle::Bold, 10.0f, 30.7f, 80.2f},
+                          {FontStyle::Semibold, 22.5f, 100.55f, 120.9f}};
+    const std::string_view text = "Click a step 0:54";
+    for (const Line& l : lines) text_width(fonts, text, l.style, l.size);
+    fonts.update_atlas();
+
+    // Each quad drawn: its corners and the alpha of the texels it covers, row by row.
+    using Drawn = std::vector<std::pair<std::vector<float>, std::vector<int>>>;
+    const auto draw = [&]() {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas().GetTexDataAsRGBA32(&pixels, &w, &h);
+        Drawn drawn;
+        const Painter p = begin_frame();
+        const int before = p.list->VtxBuffer.Size;
+        for (const Line& l : lines)
+            paint_text(p, l.x, l.y, ALIGN_LEFT_TOP, text, l.style, l.size, rgb(0xffffff));
+        for (int v = before; v + 3 < p.list->VtxBuffer.Size; v += 4) {
+            const ImDrawVert& a = p.list->VtxBuffer[v];
+            const ImDrawVert& b = p.list->VtxBuffer[v + 2];
+            EXPECT_EQ(a.pos.x, std::round(a.pos.x)) << v;
+            EXPECT_EQ(a.pos.y, std::round(a.pos.y)) << v;
+            const float tx = a.uv.x * w, ty = a.uv.y * h;
+            EXPECT_NEAR(tx, std::round(tx), 1e-3f) << v;
+            EXPECT_NEAR(ty, std::round(ty), 1e-3f) << v;
+            EXPECT_NEAR(b.pos.x - a.pos.x, (b.uv.x - a.uv.x) * w, 1e-3f) << v;
+            EXPECT_NEAR(b.pos.y - a.pos.y, (b.uv.y - a.uv.y) * h, 1e-3f) << v;
+            std::vector<int> texels;
+            const int x0 = static_cast<int>(std::lround(tx)),
+                      y0 = static_cast<int>(std::lround(ty));
+            const int x1 = static_cast<int>(std::lround(b.uv.x * w));
+            const int y1 = static_cast<int>(std::lround(b.uv.y * h));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    texels.push_back(pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3]);
+            drawn.push_back({{a.pos.x, a.pos.y, b.pos.x, b.pos.y}, std::move(texels)});
+        }
+        end_frame();
+        return drawn;
+    };
+    const Drawn alone = draw();
+    EXPECT_EQ(alone.size(), 3u * 14u);  // the three blanks draw nothing
+    const ImVec2 uv_alone = {fonts.font(FontStyle::Semibold, 22.5f)->FindGlyph('4')->U0,
+                             fonts.font(FontStyle::Semibold, 22.5f)->FindGlyph('4')->V0};
+
+    // Many more sizes and characters: the atlas is packed anew around them.
+    for (float size = 7.0f; size <= 40.0f; size += 0.75f)
+        for (FontStyle style : {FontStyle::Regular, FontStyle::Semibold, FontStyle::Mono})
+            text_width(fonts, "Ab 0:54 \xD0\x96\xC3\xA9", style, size);
+    fonts.update_atlas();
+    const ImFontGlyph* four = fonts.font(FontStyle::Semibold, 22.5f)->FindGlyph('4');
+    EXPECT_TRUE(four->U0 != uv_alone.x || four->V0 != uv_alone.y);  // moved in the atlas
+    const Drawn among_others = draw();
+    ASSERT_EQ(among_others.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(among_others[i].first, alone[i].first) << i;
+        EXPECT_EQ(among_others[i].second, alone[i].second) << i;
+    }
+}
+
 TEST_F(HeadlessFrame, FittedTextThatFitsPaintsAsPlainText) {
     install_fonts(fonts, atlas(), 1.0f);
     const Painter p = begin_frame();
