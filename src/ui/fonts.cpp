@@ -238,8 +238,8 @@ std::vector<float> baked_sizes(const StandardTextSize& text, float scale) {
 // ---- Baked fonts ----------------------------------------------------------------------
 
 int pen_phases(float size) {
-    // A quarter of a pixel up to 16 pixels, half a pixel up to 32 (letters stay within 1/64
-    // of their size of their places); larger glyphs are drawn at whole pixels.
+    // A quarter of a pixel up to 16 pixels, half a pixel up to 32, whole pixels above:
+    // letters stay within 1/64 of their size of their exact places.
     if (size <= 16.0f) return 4;
     if (size <= 32.0f) return 2;
     return 1;
@@ -633,8 +633,9 @@ class ExactSizeGlyphs {
 };
 
 // The toolkit sizes its texture by the glyphs its own builder renders, so an atlas of
-// custom rectangles alone would be 512 texels wide and very tall: as wide as a square that
-// holds them all, in powers of two.
+// custom rectangles alone would be 512 texels wide and very tall. A power of two wide
+// enough for the atlas to be at most about four times as tall as wide: a narrower one packs
+// faster, a taller one would pass the texture sizes drivers take.
 int texture_width(const ImFontAtlas& atlas) {
     double area = 0.0;
     for (const ImFontAtlasCustomRect& r : atlas.CustomRects)
