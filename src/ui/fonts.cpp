@@ -371,6 +371,19 @@ bool Fonts::update_atlas() {
     return build(false) || build(true);
 }
 
+struct RasterizedGlyphs {
+    struct Phase {
+        ImVec2 offset;  // the rectangle's corner from the whole pen, clear border included
+        int cols = 1, rows = 1;
+        std::vector<unsigned char> pixels;
+    };
+    struct Glyph {
+        float advance = 0.0f;
+        std::vector<Phase> phases;  // empty: no face has the character
+    };
+    std::map<unsigned, Glyph> glyphs;
+};
+
 namespace {
 
 // The fonts of the font files are baked here rather than by the toolkit's FreeType
@@ -393,9 +406,11 @@ class ExactSizeGlyphs {
 
     // A font of `size` holding the characters of `ranges` from the first face of `faces`
     // that has each; null when none of the faces can be opened (the caller then bakes as
-    // usual). `phased` receives the font's phased glyphs when the atlas is painted.
+    // usual). `phased` receives the font's phased glyphs when the atlas is painted;
+    // `rasterized` holds the font's glyphs rendered by earlier builds and takes the new ones.
     ImFont* add_font(ImFontAtlas& atlas, const std::vector<const FontData*>& faces, float size,
-                     const ImWchar* ranges, std::vector<PhasedGlyph>& phased) {
+                     const ImWchar* ranges, std::vector<PhasedGlyph>& phased,
+                     RasterizedGlyphs& rasterized) {
         std::vector<std::pair<FT_Face, float>> sized;
         for (const FontData* data : faces) {
             if (FT_Face face = sized_face(*data, size)) sized.emplace_back(face, data->y_offset);
@@ -413,8 +428,14 @@ class ExactSizeGlyphs {
         const float ascent =
             std::ceil(static_cast<float>(sized[0].first->size->metrics.ascender) / 64.0f);
         for (const ImWchar* r = ranges; r[0] != 0; r += 2) {
-            for (unsigned c = r[0]; c <= r[1]; ++c)
-                add_glyph(atlas, fonts_.back(), sized, size, ascent, c);
+            for (unsigned c = r[0]; c <= r[1]; ++c) {
+                auto it = rasterized.glyphs.find(c);
+                if (it == rasterized.glyphs.end())
+                    it = rasterized.glyphs
+                             .emplace(c, rasterize(sized, size, ascent, fonts_.back().phases, c))
+                             .first;
+                add_glyph(atlas, fonts_.back(), c, it->second);
+            }
         }
         return font;
     }
@@ -431,10 +452,11 @@ class ExactSizeGlyphs {
             if (!r || r->X == 0xFFFF) continue;
             for (int y = 0; y < r->Height; ++y)
                 std::memset(pixels + (r->Y + y) * width + r->X, 0, r->Width);
-            for (int y = 0; y < g.rows; ++y) {
+            const RasterizedGlyphs::Phase& b = *g.bitmap;
+            for (int y = 0; y < b.rows; ++y) {
                 std::memcpy(pixels + (r->Y + GLYPH_BORDER + y) * width + r->X + GLYPH_BORDER,
-                            g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
-                            static_cast<std::size_t>(g.cols));
+                            b.pixels.data() + static_cast<std::size_t>(y) * b.cols,
+                            static_cast<std::size_t>(b.cols));
             }
         }
         for (const BakedFont& f : fonts_) phase_table(atlas, f);
@@ -450,16 +472,13 @@ class ExactSizeGlyphs {
         int phases = 1;
         std::vector<PhasedGlyph>* phased = nullptr;
     };
-    // One phase of one glyph.
+    // One phase of one glyph, waiting for its place in the atlas.
     struct Pending {
         int rect = -1;
         ImFont* font = nullptr;
         ImWchar c = 0;
         int phase = 0;
-        ImVec2 offset;  // the quad's corner from the whole pen, border included
-        int cols = 0;
-        int rows = 0;
-        std::vector<unsigned char> bitmap;
+        const RasterizedGlyphs::Phase* bitmap = nullptr;
     };
 
     // The toolkit packs its custom rectangles edge to edge. A stand-in of another size is
@@ -517,11 +536,12 @@ class ExactSizeGlyphs {
             const std::size_t at = static_cast<std::size_t>(last_index) * f.phases + g.phase;
             const float border = static_cast<float>(GLYPH_BORDER);
             const ImVec2 texel = atlas.TexUvScale;
+            const ImVec2 offset = g.bitmap->offset;
             table[at] = {static_cast<float>(g.phase) / static_cast<float>(f.phases),
-                         g.offset.x + border,
-                         g.offset.y + border,
-                         g.offset.x + r->Width - border,
-                         g.offset.y + r->Height - border,
+                         offset.x + border,
+                         offset.y + border,
+                         offset.x + r->Width - border,
+                         offset.y + r->Height - border,
                          uv0.x + border * texel.x,
                          uv0.y + border * texel.y,
                          uv1.x - border * texel.x,
@@ -567,63 +587,76 @@ class ExactSizeGlyphs {
         return face;
     }
 
-    // The faces are sized for this font (add_font asked them).
-    void add_glyph(ImFontAtlas& atlas, const BakedFont& font,
-                   const std::vector<std::pair<FT_Face, float>>& faces, float size, float ascent,
-                   unsigned c) {
+    // Character `c` from the first of the faces that has it, at each pen phase; no phases
+    // when none has it. The faces are sized for this font (add_font asked them).
+    static RasterizedGlyphs::Glyph rasterize(const std::vector<std::pair<FT_Face, float>>& faces,
+                                             float size, float ascent, int phases, unsigned c) {
+        RasterizedGlyphs::Glyph glyph;
         for (const auto& [face, y_offset] : faces) {
             const FT_UInt index = FT_Get_Char_Index(face, c);
             if (index == 0) continue;
-            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return;
+            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return glyph;
             // The exact advance (the hinted one is a whole pixel): letters keep the face's
             // spacing at small sizes, and widths grow in step with the size.
-            const float advance = static_cast<float>(face->glyph->linearHoriAdvance) / 65536.0f;
+            glyph.advance = static_cast<float>(face->glyph->linearHoriAdvance) / 65536.0f;
             // A face that sits high is lowered by whole pixels, so that its hinted rows stay
             // on the pixel rows.
-            const float lower = std::round(y_offset * size);
+            const float top = ascent + std::round(y_offset * size);
             FT_Glyph outline = nullptr;
-            if (FT_Get_Glyph(face->glyph, &outline) != 0) return;
+            if (FT_Get_Glyph(face->glyph, &outline) != 0) return glyph;
             // A face's own bitmap glyph cannot move by a fraction: its first phase serves.
-            const int phases = outline->format == FT_GLYPH_FORMAT_OUTLINE ? font.phases : 1;
-            for (int k = 0; k < phases; ++k) {
+            const int count = outline->format == FT_GLYPH_FORMAT_OUTLINE ? phases : 1;
+            for (int k = 0; k < count; ++k) {
                 FT_Glyph image = nullptr;
                 if (FT_Glyph_Copy(outline, &image) != 0) break;
-                FT_Vector origin{static_cast<FT_Pos>(k * 64 / font.phases), 0};
+                FT_Vector origin{static_cast<FT_Pos>(k * 64 / phases), 0};
                 if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &origin, 1) != 0) {
                     FT_Done_Glyph(image);
                     break;
                 }
-                const auto* bitmap_glyph = reinterpret_cast<const FT_BitmapGlyphRec*>(image);
-                add_phase(atlas, font.font, c, k, advance, ascent + lower, *bitmap_glyph);
+                glyph.phases.push_back(
+                    phase_pixels(*reinterpret_cast<const FT_BitmapGlyphRec*>(image), top));
                 FT_Done_Glyph(image);
             }
             FT_Done_Glyph(outline);
-            return;
+            return glyph;
         }
+        return glyph;
     }
 
-    void add_phase(ImFontAtlas& atlas, ImFont* font, unsigned c, int phase, float advance,
-                   float top, const FT_BitmapGlyphRec& glyph) {
+    static RasterizedGlyphs::Phase phase_pixels(const FT_BitmapGlyphRec& glyph, float top) {
         const FT_Bitmap& bm = glyph.bitmap;
-        Pending g;
-        g.cols = std::max<int>(static_cast<int>(bm.width), 1);
-        g.rows = std::max<int>(static_cast<int>(bm.rows), 1);
-        g.bitmap.assign(static_cast<std::size_t>(g.cols) * g.rows, 0);
+        RasterizedGlyphs::Phase p;
+        p.cols = std::max<int>(static_cast<int>(bm.width), 1);
+        p.rows = std::max<int>(static_cast<int>(bm.rows), 1);
+        p.pixels.assign(static_cast<std::size_t>(p.cols) * p.rows, 0);
         if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
             for (unsigned y = 0; y < bm.rows; ++y)
-                std::memcpy(g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
+                std::memcpy(p.pixels.data() + static_cast<std::size_t>(y) * p.cols,
                             bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
         }
         const float border = static_cast<float>(GLYPH_BORDER);
-        g.offset = {static_cast<float>(glyph.left) - border,
+        p.offset = {static_cast<float>(glyph.left) - border,
                     top - static_cast<float>(glyph.top) - border};
-        g.font = font;
-        g.c = static_cast<ImWchar>(c);
-        g.phase = phase;
-        const int w = g.cols + 2 * GLYPH_BORDER, h = g.rows + 2 * GLYPH_BORDER;
-        g.rect = phase == 0 ? atlas.AddCustomRectFontGlyph(font, g.c, w, h, advance, g.offset)
-                            : atlas.AddCustomRectRegular(w, h);
-        pending_.push_back(std::move(g));
+        return p;
+    }
+
+    // A rectangle for each phase of the glyph; the first is the font's glyph.
+    void add_glyph(ImFontAtlas& atlas, const BakedFont& font, unsigned c,
+                   const RasterizedGlyphs::Glyph& glyph) {
+        for (std::size_t k = 0; k < glyph.phases.size(); ++k) {
+            const RasterizedGlyphs::Phase& p = glyph.phases[k];
+            Pending g;
+            g.font = font.font;
+            g.c = static_cast<ImWchar>(c);
+            g.phase = static_cast<int>(k);
+            g.bitmap = &p;
+            const int w = p.cols + 2 * GLYPH_BORDER, h = p.rows + 2 * GLYPH_BORDER;
+            g.rect =
+                k == 0 ? atlas.AddCustomRectFontGlyph(font.font, g.c, w, h, glyph.advance, p.offset)
+                       : atlas.AddCustomRectRegular(w, h);
+            pending_.push_back(g);
+        }
     }
 
     FT_Library library_ = nullptr;
@@ -672,7 +705,9 @@ bool Fonts::build(bool builtin_only) {
         }
         slot.phases = 1;
         slot.phased.clear();
-        if (!faces.empty()) first = exact.add_font(atlas, faces, slot.size, ranges, slot.phased);
+        if (!slot.rasterized) slot.rasterized = std::make_unique<RasterizedGlyphs>();
+        if (!faces.empty())
+            first = exact.add_font(atlas, faces, slot.size, ranges, slot.phased, *slot.rasterized);
         if (first) {
             slot.font = first;
             slot.phases = pen_phases(slot.size);

@@ -40,6 +40,7 @@
 struct ImFont;
 struct ImFontAtlas;
 class IconSheet;
+struct RasterizedGlyphs;
 
 // ---- Families and their fallback lists ---------------------------------------------
 
@@ -209,6 +210,9 @@ class Fonts {
         std::uint64_t epoch = 0;   // scale epoch in which it was last asked for
         int phases = 1;
         std::vector<PhasedGlyph> phased;  // `phases` per glyph of `font`; empty: none
+        // Its glyphs as FreeType rendered them, kept so that a rebuild of the atlas
+        // renders only what is new.
+        std::unique_ptr<RasterizedGlyphs> rasterized;
     };
 
     Slot& slot_for(FontStyle style, float size);
