@@ -375,13 +375,16 @@ struct RasterizedGlyphs {
     struct Phase {
         ImVec2 offset;  // the rectangle's corner from the whole pen, clear border included
         int cols = 1, rows = 1;
-        std::vector<unsigned char> pixels;
+        std::size_t start = 0;  // its first pixel in `pixels`, row by row
     };
     struct Glyph {
         float advance = 0.0f;
-        std::vector<Phase> phases;  // empty: no face has the character
+        std::size_t first = 0;  // its phases in `phases`; none when no face has the character
+        std::size_t count = 0;
     };
     std::map<unsigned, Glyph> glyphs;
+    std::vector<Phase> phases;
+    std::vector<unsigned char> pixels;
 };
 
 namespace {
@@ -432,9 +435,10 @@ class ExactSizeGlyphs {
                 auto it = rasterized.glyphs.find(c);
                 if (it == rasterized.glyphs.end())
                     it = rasterized.glyphs
-                             .emplace(c, rasterize(sized, size, ascent, fonts_.back().phases, c))
+                             .emplace(c, rasterize(rasterized, sized, size, ascent,
+                                                   fonts_.back().phases, c))
                              .first;
-                add_glyph(atlas, fonts_.back(), c, it->second);
+                add_glyph(atlas, fonts_.back(), c, rasterized, it->second);
             }
         }
         return font;
@@ -452,11 +456,12 @@ class ExactSizeGlyphs {
             if (!r || r->X == 0xFFFF) continue;
             for (int y = 0; y < r->Height; ++y)
                 std::memset(pixels + (r->Y + y) * width + r->X, 0, r->Width);
-            const RasterizedGlyphs::Phase& b = *g.bitmap;
+            const RasterizedGlyphs::Phase& b = g.source->phases[g.bitmap];
             for (int y = 0; y < b.rows; ++y) {
-                std::memcpy(pixels + (r->Y + GLYPH_BORDER + y) * width + r->X + GLYPH_BORDER,
-                            b.pixels.data() + static_cast<std::size_t>(y) * b.cols,
-                            static_cast<std::size_t>(b.cols));
+                std::memcpy(
+                    pixels + (r->Y + GLYPH_BORDER + y) * width + r->X + GLYPH_BORDER,
+                    g.source->pixels.data() + b.start + static_cast<std::size_t>(y) * b.cols,
+                    static_cast<std::size_t>(b.cols));
             }
         }
         for (const BakedFont& f : fonts_) phase_table(atlas, f);
@@ -478,7 +483,8 @@ class ExactSizeGlyphs {
         ImFont* font = nullptr;
         ImWchar c = 0;
         int phase = 0;
-        const RasterizedGlyphs::Phase* bitmap = nullptr;
+        const RasterizedGlyphs* source = nullptr;
+        std::size_t bitmap = 0;  // its phase in `source`
     };
 
     // The toolkit packs its custom rectangles edge to edge. A stand-in of another size is
@@ -536,7 +542,7 @@ class ExactSizeGlyphs {
             const std::size_t at = static_cast<std::size_t>(last_index) * f.phases + g.phase;
             const float border = static_cast<float>(GLYPH_BORDER);
             const ImVec2 texel = atlas.TexUvScale;
-            const ImVec2 offset = g.bitmap->offset;
+            const ImVec2 offset = g.source->phases[g.bitmap].offset;
             table[at] = {static_cast<float>(g.phase) / static_cast<float>(f.phases),
                          offset.x + border,
                          offset.y + border,
@@ -587,11 +593,14 @@ class ExactSizeGlyphs {
         return face;
     }
 
-    // Character `c` from the first of the faces that has it, at each pen phase; no phases
-    // when none has it. The faces are sized for this font (add_font asked them).
-    static RasterizedGlyphs::Glyph rasterize(const std::vector<std::pair<FT_Face, float>>& faces,
+    // Character `c` from the first of the faces that has it, at each pen phase, into
+    // `out`; no phases when none has it. The faces are sized for this font (add_font asked
+    // them).
+    static RasterizedGlyphs::Glyph rasterize(RasterizedGlyphs& out,
+                                             const std::vector<std::pair<FT_Face, float>>& faces,
                                              float size, float ascent, int phases, unsigned c) {
         RasterizedGlyphs::Glyph glyph;
+        glyph.first = out.phases.size();
         for (const auto& [face, y_offset] : faces) {
             const FT_UInt index = FT_Get_Char_Index(face, c);
             if (index == 0) continue;
@@ -614,8 +623,8 @@ class ExactSizeGlyphs {
                     FT_Done_Glyph(image);
                     break;
                 }
-                glyph.phases.push_back(
-                    phase_pixels(*reinterpret_cast<const FT_BitmapGlyphRec*>(image), top));
+                add_pixels(out, *reinterpret_cast<const FT_BitmapGlyphRec*>(image), top);
+                ++glyph.count;
                 FT_Done_Glyph(image);
             }
             FT_Done_Glyph(outline);
@@ -624,33 +633,35 @@ class ExactSizeGlyphs {
         return glyph;
     }
 
-    static RasterizedGlyphs::Phase phase_pixels(const FT_BitmapGlyphRec& glyph, float top) {
+    static void add_pixels(RasterizedGlyphs& out, const FT_BitmapGlyphRec& glyph, float top) {
         const FT_Bitmap& bm = glyph.bitmap;
         RasterizedGlyphs::Phase p;
         p.cols = std::max<int>(static_cast<int>(bm.width), 1);
         p.rows = std::max<int>(static_cast<int>(bm.rows), 1);
-        p.pixels.assign(static_cast<std::size_t>(p.cols) * p.rows, 0);
+        p.start = out.pixels.size();
+        out.pixels.resize(p.start + static_cast<std::size_t>(p.cols) * p.rows, 0);
         if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
             for (unsigned y = 0; y < bm.rows; ++y)
-                std::memcpy(p.pixels.data() + static_cast<std::size_t>(y) * p.cols,
+                std::memcpy(out.pixels.data() + p.start + static_cast<std::size_t>(y) * p.cols,
                             bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
         }
         const float border = static_cast<float>(GLYPH_BORDER);
         p.offset = {static_cast<float>(glyph.left) - border,
                     top - static_cast<float>(glyph.top) - border};
-        return p;
+        out.phases.push_back(p);
     }
 
     // A rectangle for each phase of the glyph; the first is the font's glyph.
     void add_glyph(ImFontAtlas& atlas, const BakedFont& font, unsigned c,
-                   const RasterizedGlyphs::Glyph& glyph) {
-        for (std::size_t k = 0; k < glyph.phases.size(); ++k) {
-            const RasterizedGlyphs::Phase& p = glyph.phases[k];
+                   const RasterizedGlyphs& source, const RasterizedGlyphs::Glyph& glyph) {
+        for (std::size_t k = 0; k < glyph.count; ++k) {
+            const RasterizedGlyphs::Phase& p = source.phases[glyph.first + k];
             Pending g;
             g.font = font.font;
             g.c = static_cast<ImWchar>(c);
             g.phase = static_cast<int>(k);
-            g.bitmap = &p;
+            g.source = &source;
+            g.bitmap = glyph.first + k;
             const int w = p.cols + 2 * GLYPH_BORDER, h = p.rows + 2 * GLYPH_BORDER;
             g.rect =
                 k == 0 ? atlas.AddCustomRectFontGlyph(font.font, g.c, w, h, glyph.advance, p.offset)
