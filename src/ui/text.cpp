@@ -80,7 +80,9 @@ void paint_text_block(const Painter& painter, const TextBlock& block, Point top_
             const float scale = block.size / font.font->FontSize;
             q.a = {pen + glyph->X0 * scale, y + glyph->Y0 * scale};
             q.b = {pen + glyph->X1 * scale, y + glyph->Y1 * scale};
-        } else if (font.glyphs.empty()) {
+        } else if (font.glyphs.size() !=
+                   static_cast<std::size_t>(font.font->Glyphs.Size) * font.phases) {
+            // The toolkit's own glyphs.
             const float x = std::round(pen);
             q.a = {x + glyph->X0, y + glyph->Y0};
             q.b = {x + glyph->X1, y + glyph->Y1};
