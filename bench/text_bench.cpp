@@ -51,4 +51,22 @@ void BM_InstallFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_InstallFonts)->Arg(7)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond);
 
+// A rebuild between frames for one character a frame asked for (a name typed with a
+// letter not baked yet), at the standard sizes of scale 1.
+void BM_RebuildForANewCharacter(benchmark::State& state) {
+    Context context;
+    Fonts fonts;
+    install_fonts(fonts, *ImGui::GetIO().Fonts, 1.0f);
+    char32_t c = 0x410;  // Cyrillic capitals and small letters, one new each time
+    for (auto _ : state) {
+        std::string text;
+        const auto code = static_cast<std::uint32_t>(c++);
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+        text_width(fonts, text, FontStyle::Regular, 12);
+        benchmark::DoNotOptimize(fonts.update_atlas());
+    }
+}
+BENCHMARK(BM_RebuildForANewCharacter)->Iterations(60)->Unit(benchmark::kMillisecond);
+
 }  // namespace

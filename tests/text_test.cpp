@@ -255,7 +255,8 @@ TEST_F(HeadlessFrame, EveryGlyphHasAClearTexelAllRound) {
     atlas().GetTexDataAsRGBA32(&pixels, &w, &h);
     ASSERT_NE(pixels, nullptr);
     const auto alpha = [&](int x, int y) -> int {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;  // the texture's edge repeats a clear texel
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return 0;  // the texture's edge repeats a clear texel
         return pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
     };
     int glyphs = 0, touching = 0;
@@ -268,7 +269,8 @@ TEST_F(HeadlessFrame, EveryGlyphHasAClearTexelAllRound) {
             const int y0 = static_cast<int>(std::lround(g.V0 * h));
             const int y1 = static_cast<int>(std::lround(g.V1 * h));
             int inked = 0;
-            for (int x = x0 - 1; x <= x1; ++x) inked += (alpha(x, y0 - 1) != 0) + (alpha(x, y1) != 0);
+            for (int x = x0 - 1; x <= x1; ++x)
+                inked += (alpha(x, y0 - 1) != 0) + (alpha(x, y1) != 0);
             for (int y = y0; y < y1; ++y) inked += (alpha(x0 - 1, y) != 0) + (alpha(x1, y) != 0);
             ++glyphs;
             if (inked != 0 && ++touching <= 5)
@@ -301,7 +303,9 @@ TEST_F(HeadlessFrame, PaintTextEmitsOneQuadPerVisibleGlyph) {
 
 // Small capital headings: each letter follows the one before at its exact advance and
 // the letter spacing, and only the start of the run is moved onto a whole pixel. Rounding
-// every letter on its own, or whole-pixel advances, made the gaps uneven ("TEM PO").
+// every letter on its own, or whole-pixel advances, made the gaps uneven ("TEM PO"). Each
+// letter is drawn on whole pixels from the glyph rasterized at the phase nearest to its
+// pen, so its place is exact to half a phase.
 TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
     install_fonts(fonts, atlas(), 1.0f);
     const std::string_view heading = "TEMPO COUNT-IN PLAY MODE";
@@ -320,26 +324,106 @@ TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
         const int before = p.list->VtxBuffer.Size;
         const Point at{20.3f, 40.6f};
         paint_text_block(p, block, at);
-        const ImFont* font = fonts.font(FontStyle::Bold, size);
-        ASSERT_EQ(font->FontSize, size);
+        const DrawFont font = fonts.draw_font(FontStyle::Bold, size);
+        ASSERT_EQ(font.font->FontSize, size);
+        ASSERT_EQ(font.phases, 4);
+        ASSERT_FALSE(font.glyphs.empty());
         int quad = 0;
         float first_pen = 0.0f, first_x = 0.0f;
         for (const PlacedGlyph& g : block.glyphs) {
             if (g.c == U' ') continue;
-            const ImFontGlyph* glyph = font->FindGlyph(static_cast<ImWchar>(g.c));
-            ASSERT_NE(glyph, nullptr);
-            // The pen position this quad was drawn from.
-            const float pen = p.list->VtxBuffer[before + 4 * quad].pos.x - glyph->X0;
+            const ImDrawVert& v = p.list->VtxBuffer[before + 4 * quad];
+            EXPECT_EQ(v.pos.x, std::round(v.pos.x)) << size << " " << quad;
+            // The phase of the glyph this quad was drawn from, and so its pen.
+            const PhasedGlyph* drawn = nullptr;
+            for (const PhasedGlyph& phased : font.glyphs)
+                if (phased.u0 == v.uv.x && phased.v0 == v.uv.y) drawn = &phased;
+            ASSERT_NE(drawn, nullptr) << size << " " << quad;
+            const float pen = v.pos.x - drawn->x0 + drawn->pen;
             if (quad == 0) {
                 first_pen = pen;
                 first_x = g.x;
                 EXPECT_EQ(pen, std::round(at.x + g.x)) << size;
             }
-            EXPECT_NEAR(pen - first_pen, g.x - first_x, 1e-3f) << size << " " << quad;
+            EXPECT_NEAR(pen - first_pen, g.x - first_x, 0.5f / 4 + 1e-3f) << size << " " << quad;
             ++quad;
         }
         EXPECT_EQ(quad, 21);
         end_frame();
+    }
+}
+
+// Small text lands texel for pixel: each glyph quad on whole pixels, as large as its
+// texels, so that the texture's filtering shows those texels unchanged and no ink is cut at
+// an edge. The texels are the glyph's own wherever the atlas packed it, so the same text
+// draws the same whatever else the atlas holds (the "4" of a time once lost its crossbar's
+// end in one scene and not in another).
+TEST_F(HeadlessFrame, AGlyphDrawsTheSameWhateverElseTheAtlasHolds) {
+    install_fonts(fonts, atlas(), 1.0f);
+    struct Line {
+        FontStyle style;
+        float size;
+        float x, y;
+    };
+    // The footer's text, a heading and the summary line's time as at 2560x1440.
+    const Line lines[] = {{FontStyle::Regular, 12.0f, 16.3f, 40.45f},
+                          {FontStyle::Bold, 10.0f, 30.7f, 80.2f},
+                          {FontStyle::Semibold, 22.5f, 100.55f, 120.9f}};
+    const std::string_view text = "Click a step 0:54";
+    for (const Line& l : lines) text_width(fonts, text, l.style, l.size);
+    fonts.update_atlas();
+
+    // Each quad drawn: its corners and the alpha of the texels it covers, row by row.
+    using Drawn = std::vector<std::pair<std::vector<float>, std::vector<int>>>;
+    const auto draw = [&]() {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas().GetTexDataAsRGBA32(&pixels, &w, &h);
+        Drawn drawn;
+        const Painter p = begin_frame();
+        const int before = p.list->VtxBuffer.Size;
+        for (const Line& l : lines)
+            paint_text(p, l.x, l.y, ALIGN_LEFT_TOP, text, l.style, l.size, rgb(0xffffff));
+        for (int v = before; v + 3 < p.list->VtxBuffer.Size; v += 4) {
+            const ImDrawVert& a = p.list->VtxBuffer[v];
+            const ImDrawVert& b = p.list->VtxBuffer[v + 2];
+            EXPECT_EQ(a.pos.x, std::round(a.pos.x)) << v;
+            EXPECT_EQ(a.pos.y, std::round(a.pos.y)) << v;
+            const float tx = a.uv.x * w, ty = a.uv.y * h;
+            EXPECT_NEAR(tx, std::round(tx), 1e-3f) << v;
+            EXPECT_NEAR(ty, std::round(ty), 1e-3f) << v;
+            EXPECT_NEAR(b.pos.x - a.pos.x, (b.uv.x - a.uv.x) * w, 1e-3f) << v;
+            EXPECT_NEAR(b.pos.y - a.pos.y, (b.uv.y - a.uv.y) * h, 1e-3f) << v;
+            std::vector<int> texels;
+            const int x0 = static_cast<int>(std::lround(tx)),
+                      y0 = static_cast<int>(std::lround(ty));
+            const int x1 = static_cast<int>(std::lround(b.uv.x * w));
+            const int y1 = static_cast<int>(std::lround(b.uv.y * h));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    texels.push_back(pixels[(static_cast<std::size_t>(y) * w + x) * 4 + 3]);
+            drawn.push_back({{a.pos.x, a.pos.y, b.pos.x, b.pos.y}, std::move(texels)});
+        }
+        end_frame();
+        return drawn;
+    };
+    const Drawn alone = draw();
+    EXPECT_EQ(alone.size(), 3u * 14u);  // the three blanks draw nothing
+    const ImVec2 uv_alone = {fonts.font(FontStyle::Semibold, 22.5f)->FindGlyph('4')->U0,
+                             fonts.font(FontStyle::Semibold, 22.5f)->FindGlyph('4')->V0};
+
+    // Many more sizes and characters: the atlas is packed anew around them.
+    for (float size = 7.0f; size <= 40.0f; size += 0.75f)
+        for (FontStyle style : {FontStyle::Regular, FontStyle::Semibold, FontStyle::Mono})
+            text_width(fonts, "Ab 0:54 \xD0\x96\xC3\xA9", style, size);
+    fonts.update_atlas();
+    const ImFontGlyph* four = fonts.font(FontStyle::Semibold, 22.5f)->FindGlyph('4');
+    EXPECT_TRUE(four->U0 != uv_alone.x || four->V0 != uv_alone.y);  // moved in the atlas
+    const Drawn among_others = draw();
+    ASSERT_EQ(among_others.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(among_others[i].first, alone[i].first) << i;
+        EXPECT_EQ(among_others[i].second, alone[i].second) << i;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_freetype.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
 
 #include <algorithm>
 #include <cmath>
@@ -197,20 +198,20 @@ std::vector<std::uint16_t> glyph_ranges(const std::set<char32_t>& extra) {
     return out;
 }
 
-constexpr bool MAIN = true;    // drawn by the main screen
+constexpr bool MAIN = true;     // drawn by the main screen
 constexpr bool DIALOG = false;  // drawn by dialogs only
 constexpr StandardTextSize STANDARD_TEXT_SIZES[] = {
-    {FontStyle::Black, 18, 1, MAIN},        {FontStyle::Black, 34, 1, DIALOG},
-    {FontStyle::Bold, 10, 1, MAIN},         {FontStyle::Bold, 12, 1, MAIN},
-    {FontStyle::Bold, 13, 1, MAIN},         {FontStyle::Bold, 16, 1, DIALOG},
-    {FontStyle::Regular, 11.5f, 1, MAIN},   {FontStyle::Regular, 12, 1, MAIN},
-    {FontStyle::Regular, 12.5f, 1, DIALOG}, {FontStyle::Regular, 13, 1, DIALOG},
+    {FontStyle::Black, 18, 1, MAIN},         {FontStyle::Black, 34, 1, DIALOG},
+    {FontStyle::Bold, 10, 1, MAIN},          {FontStyle::Bold, 12, 1, MAIN},
+    {FontStyle::Bold, 13, 1, MAIN},          {FontStyle::Bold, 16, 1, DIALOG},
+    {FontStyle::Regular, 11.5f, 1, MAIN},    {FontStyle::Regular, 12, 1, MAIN},
+    {FontStyle::Regular, 12.5f, 1, DIALOG},  {FontStyle::Regular, 13, 1, DIALOG},
     {FontStyle::Semibold, 11.5f, 1, DIALOG}, {FontStyle::Semibold, 12, 0.75f, MAIN},
-    {FontStyle::Semibold, 13, 1, MAIN},     {FontStyle::Mono, 10.5f, 1, MAIN},
-    {FontStyle::Mono, 11, 1, MAIN},         {FontStyle::Mono, 11.5f, 1, MAIN},
-    {FontStyle::MonoBold, 11, 1, MAIN},     {FontStyle::MonoBold, 11.5f, 1, DIALOG},
-    {FontStyle::MonoBold, 12, 1, MAIN},     {FontStyle::MonoBold, 14, 1, MAIN},
-    {FontStyle::MonoBold, 15, 1, MAIN},     {FontStyle::MonoBold, 17, 1, MAIN},
+    {FontStyle::Semibold, 13, 1, MAIN},      {FontStyle::Mono, 10.5f, 1, MAIN},
+    {FontStyle::Mono, 11, 1, MAIN},          {FontStyle::Mono, 11.5f, 1, MAIN},
+    {FontStyle::MonoBold, 11, 1, MAIN},      {FontStyle::MonoBold, 11.5f, 1, DIALOG},
+    {FontStyle::MonoBold, 12, 1, MAIN},      {FontStyle::MonoBold, 14, 1, MAIN},
+    {FontStyle::MonoBold, 15, 1, MAIN},      {FontStyle::MonoBold, 17, 1, MAIN},
 };
 
 // Sizes outside this range are drawn scaled from its ends rather than baked.
@@ -235,6 +236,14 @@ std::vector<float> baked_sizes(const StandardTextSize& text, float scale) {
 }
 
 // ---- Baked fonts ----------------------------------------------------------------------
+
+int pen_phases(float size) {
+    // A quarter of a pixel up to 16 pixels, half a pixel up to 32, whole pixels above:
+    // letters stay within 1/64 of their size of their exact places.
+    if (size <= 16.0f) return 4;
+    if (size <= 32.0f) return 2;
+    return 1;
+}
 
 float FontMeasurer::advance(FontStyle style, float size, char32_t c) const {
     const ImFont* font = fonts_->font_for_char(style, size, c);
@@ -328,6 +337,13 @@ ImFont* Fonts::font(FontStyle style, float size) {
     return usable_font(slot_for(style, size), font_family(style));
 }
 
+DrawFont Fonts::draw_font(FontStyle style, float size) {
+    Slot& slot = slot_for(style, size);
+    ImFont* font = usable_font(slot, font_family(style));
+    if (!font || font != slot.font) return {font, 0, {}};
+    return {font, slot.phases, slot.phased};
+}
+
 ImFont* Fonts::font_for_char(FontStyle style, float size, char32_t c) {
     Slot& slot = slot_for(style, size);
     if (!in_base_glyph_set(c) && in_supported_ranges(c) && slot.extra.insert(c).second)
@@ -355,13 +371,30 @@ bool Fonts::update_atlas() {
     return build(false) || build(true);
 }
 
+struct RasterizedGlyphs {
+    struct Phase {
+        ImVec2 offset;  // the rectangle's corner from the whole pen, clear border included
+        int cols = 1, rows = 1;
+        std::size_t start = 0;  // its first pixel in `pixels`, row by row
+    };
+    struct Glyph {
+        float advance = 0.0f;
+        std::size_t first = 0;  // its phases in `phases`; none when no face has the character
+        std::size_t count = 0;
+    };
+    std::map<unsigned, Glyph> glyphs;
+    std::vector<Phase> phases;
+    std::vector<unsigned char> pixels;
+};
+
 namespace {
 
 // The fonts of the font files are baked here rather than by the toolkit's FreeType
 // builder, which rasterizes at whole pixel sizes only (it truncated 12.5 to 12) and rounds
 // each advance to a whole pixel (small headings got uneven letter gaps). FreeType renders
-// each glyph at the exact size with the same light hinting, and the glyphs go into the
-// atlas as custom glyphs, with their exact advances, of an otherwise empty font.
+// each glyph at the exact size with the same light hinting, once for each pen phase of the
+// size, and the glyphs go into the atlas as custom rectangles, the first phase as the
+// custom glyph, with its exact advance, of an otherwise empty font.
 class ExactSizeGlyphs {
   public:
     ExactSizeGlyphs() {
@@ -376,9 +409,11 @@ class ExactSizeGlyphs {
 
     // A font of `size` holding the characters of `ranges` from the first face of `faces`
     // that has each; null when none of the faces can be opened (the caller then bakes as
-    // usual).
+    // usual). `phased` receives the font's phased glyphs when the atlas is painted;
+    // `rasterized` holds the font's glyphs rendered by earlier builds and takes the new ones.
     ImFont* add_font(ImFontAtlas& atlas, const std::vector<const FontData*>& faces, float size,
-                     const ImWchar* ranges) {
+                     const ImWchar* ranges, std::vector<PhasedGlyph>& phased,
+                     RasterizedGlyphs& rasterized) {
         std::vector<std::pair<FT_Face, float>> sized;
         for (const FontData* data : faces) {
             if (FT_Face face = sized_face(*data, size)) sized.emplace_back(face, data->y_offset);
@@ -391,17 +426,26 @@ class ExactSizeGlyphs {
         std::snprintf(cfg.Name, sizeof cfg.Name, "exact %.2f", size);
         ImFont* font = atlas.AddFontDefault(&cfg);
         if (!font) return nullptr;
+        fonts_.push_back({font, pen_phases(size), &phased});
         // Glyph tops are placed from the ascender, as the toolkit's builder does.
         const float ascent =
             std::ceil(static_cast<float>(sized[0].first->size->metrics.ascender) / 64.0f);
         for (const ImWchar* r = ranges; r[0] != 0; r += 2) {
-            for (unsigned c = r[0]; c <= r[1]; ++c) add_glyph(atlas, *font, sized, size, ascent, c);
+            for (unsigned c = r[0]; c <= r[1]; ++c) {
+                auto it = rasterized.glyphs.find(c);
+                if (it == rasterized.glyphs.end())
+                    it = rasterized.glyphs
+                             .emplace(c, rasterize(rasterized, sized, size, ascent,
+                                                   fonts_.back().phases, c))
+                             .first;
+                add_glyph(atlas, fonts_.back(), c, rasterized, it->second);
+            }
         }
         return font;
     }
 
     // After the atlas is built: the glyphs' pixels into their places, inside their clear
-    // borders, and each glyph's quad drawn from its pixels only.
+    // borders, and each font's phased glyphs.
     void paint(ImFontAtlas& atlas) {
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
@@ -412,29 +456,41 @@ class ExactSizeGlyphs {
             if (!r || r->X == 0xFFFF) continue;
             for (int y = 0; y < r->Height; ++y)
                 std::memset(pixels + (r->Y + y) * width + r->X, 0, r->Width);
-            for (int y = 0; y < g.rows; ++y) {
-                std::memcpy(pixels + (r->Y + GLYPH_BORDER + y) * width + r->X + GLYPH_BORDER,
-                            g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
-                            static_cast<std::size_t>(g.cols));
+            const RasterizedGlyphs::Phase& b = g.source->phases[g.bitmap];
+            for (int y = 0; y < b.rows; ++y) {
+                std::memcpy(
+                    pixels + (r->Y + GLYPH_BORDER + y) * width + r->X + GLYPH_BORDER,
+                    g.source->pixels.data() + b.start + static_cast<std::size_t>(y) * b.cols,
+                    static_cast<std::size_t>(b.cols));
             }
-            inset_quad(atlas, *g.font, g.c, *r);
+        }
+        for (const BakedFont& f : fonts_) phase_table(atlas, f);
+        for (const Pending& g : pending_) {
+            const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+            if (g.phase == 0 && r && r->X != 0xFFFF) inset_quad(atlas, *g.font, g.c, *r);
         }
     }
 
   private:
+    struct BakedFont {
+        ImFont* font = nullptr;
+        int phases = 1;
+        std::vector<PhasedGlyph>* phased = nullptr;
+    };
+    // One phase of one glyph, waiting for its place in the atlas.
     struct Pending {
         int rect = -1;
         ImFont* font = nullptr;
         ImWchar c = 0;
-        int cols = 0;
-        int rows = 0;
-        std::vector<unsigned char> bitmap;
+        int phase = 0;
+        const RasterizedGlyphs* source = nullptr;
+        std::size_t bitmap = 0;  // its phase in `source`
     };
 
-    // The toolkit packs its custom rectangles edge to edge, and letters are drawn at the
-    // fractions of a pixel their exact advances give, where the texture's filtering reads
-    // half a texel past a quad's edge. So each glyph's rectangle holds a clear texel around
-    // its pixels and its quad covers the pixels only: the filtering then reads that clear
+    // The toolkit packs its custom rectangles edge to edge. A stand-in of another size is
+    // drawn scaled at a fraction of a pixel, where the texture's filtering reads half a
+    // texel past a quad's edge: so each glyph's rectangle holds a clear texel around its
+    // pixels and its quads cover the pixels only, and the filtering reads that clear
     // border, never a neighbour's ink (which showed as a thin bar beside a letter).
     static constexpr int GLYPH_BORDER = 1;
 
@@ -459,6 +515,63 @@ class ExactSizeGlyphs {
         }
     }
 
+    // Every glyph of the font gets its phases: those rasterized for it, and for any other
+    // (the container's own, a face's bitmap glyph) its one quad with the pen rounded.
+    void phase_table(ImFontAtlas& atlas, const BakedFont& f) const {
+        const ImFont& font = *f.font;
+        std::vector<PhasedGlyph>& table = *f.phased;
+        table.assign(static_cast<std::size_t>(font.Glyphs.Size) * f.phases, PhasedGlyph{});
+        std::vector<bool> rasterized(table.size(), false);
+        const auto glyph_index = [&](ImWchar c, const ImVec2& uv0) -> int {
+            for (int i = 0; i < font.Glyphs.Size; ++i) {
+                const ImFontGlyph& g = font.Glyphs[i];
+                if (g.Codepoint == c && g.U0 == uv0.x && g.V0 == uv0.y) return i;
+            }
+            return -1;
+        };
+        int last_index = -1;
+        for (const Pending& g : pending_) {
+            if (g.font != f.font) continue;
+            const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(g.rect);
+            const bool placed = r && r->X != 0xFFFF;
+            ImVec2 uv0, uv1;
+            if (placed) atlas.CalcCustomRectUV(r, &uv0, &uv1);
+            // The later phases of a glyph follow its first.
+            if (g.phase == 0) last_index = placed ? glyph_index(g.c, uv0) : -1;
+            if (!placed || last_index < 0) continue;
+            const std::size_t at = static_cast<std::size_t>(last_index) * f.phases + g.phase;
+            const float border = static_cast<float>(GLYPH_BORDER);
+            const ImVec2 texel = atlas.TexUvScale;
+            const ImVec2 offset = g.source->phases[g.bitmap].offset;
+            table[at] = {static_cast<float>(g.phase) / static_cast<float>(f.phases),
+                         offset.x + border,
+                         offset.y + border,
+                         offset.x + r->Width - border,
+                         offset.y + r->Height - border,
+                         uv0.x + border * texel.x,
+                         uv0.y + border * texel.y,
+                         uv1.x - border * texel.x,
+                         uv1.y - border * texel.y};
+            rasterized[at] = true;
+        }
+        for (int i = 0; i < font.Glyphs.Size; ++i) {
+            const std::size_t first = static_cast<std::size_t>(i) * f.phases;
+            if (!rasterized[first]) {
+                const ImFontGlyph& g = font.Glyphs[i];
+                table[first] = {0.0f, g.X0, g.Y0, g.X1, g.Y1, g.U0, g.V0, g.U1, g.V1};
+            }
+            for (int k = 1; k < f.phases; ++k) {
+                if (rasterized[first + k]) continue;
+                PhasedGlyph& p = table[first + k];
+                p = table[first];
+                p.pen = static_cast<float>(k) / static_cast<float>(f.phases);
+                const float whole = std::round(p.pen);
+                p.x0 += whole;
+                p.x1 += whole;
+            }
+        }
+    }
+
     FT_Face sized_face(const FontData& data, float size) {
         if (!library_) return nullptr;
         auto it = faces_.find(&data);
@@ -480,46 +593,101 @@ class ExactSizeGlyphs {
         return face;
     }
 
-    // The faces are sized for this font (add_font asked them).
-    void add_glyph(ImFontAtlas& atlas, ImFont& font,
-                   const std::vector<std::pair<FT_Face, float>>& faces, float size, float ascent,
-                   unsigned c) {
+    // Character `c` from the first of the faces that has it, at each pen phase, into
+    // `out`; no phases when none has it. The faces are sized for this font (add_font asked
+    // them).
+    static RasterizedGlyphs::Glyph rasterize(RasterizedGlyphs& out,
+                                             const std::vector<std::pair<FT_Face, float>>& faces,
+                                             float size, float ascent, int phases, unsigned c) {
+        RasterizedGlyphs::Glyph glyph;
+        glyph.first = out.phases.size();
         for (const auto& [face, y_offset] : faces) {
             const FT_UInt index = FT_Get_Char_Index(face, c);
             if (index == 0) continue;
-            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return;
-            if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
-            const FT_GlyphSlot slot = face->glyph;
-            const FT_Bitmap& bm = slot->bitmap;
-            Pending g;
-            g.cols = std::max<int>(static_cast<int>(bm.width), 1);
-            g.rows = std::max<int>(static_cast<int>(bm.rows), 1);
-            g.bitmap.assign(static_cast<std::size_t>(g.cols) * g.rows, 0);
-            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
-                for (unsigned y = 0; y < bm.rows; ++y)
-                    std::memcpy(g.bitmap.data() + static_cast<std::size_t>(y) * g.cols,
-                                bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
-            }
+            if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return glyph;
             // The exact advance (the hinted one is a whole pixel): letters keep the face's
             // spacing at small sizes, and widths grow in step with the size.
-            const float advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
-            const float border = static_cast<float>(GLYPH_BORDER);
-            const ImVec2 offset{static_cast<float>(slot->bitmap_left) - border,
-                                ascent - static_cast<float>(slot->bitmap_top) + y_offset * size -
-                                    border};
-            g.font = &font;
+            glyph.advance = static_cast<float>(face->glyph->linearHoriAdvance) / 65536.0f;
+            // A face that sits high is lowered by whole pixels, so that its hinted rows stay
+            // on the pixel rows.
+            const float top = ascent + std::round(y_offset * size);
+            FT_Glyph outline = nullptr;
+            if (FT_Get_Glyph(face->glyph, &outline) != 0) return glyph;
+            // A face's own bitmap glyph cannot move by a fraction: its first phase serves.
+            const int count = outline->format == FT_GLYPH_FORMAT_OUTLINE ? phases : 1;
+            for (int k = 0; k < count; ++k) {
+                FT_Glyph image = nullptr;
+                if (FT_Glyph_Copy(outline, &image) != 0) break;
+                FT_Vector origin{static_cast<FT_Pos>(k * 64 / phases), 0};
+                if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &origin, 1) != 0) {
+                    FT_Done_Glyph(image);
+                    break;
+                }
+                add_pixels(out, *reinterpret_cast<const FT_BitmapGlyphRec*>(image), top);
+                ++glyph.count;
+                FT_Done_Glyph(image);
+            }
+            FT_Done_Glyph(outline);
+            return glyph;
+        }
+        return glyph;
+    }
+
+    static void add_pixels(RasterizedGlyphs& out, const FT_BitmapGlyphRec& glyph, float top) {
+        const FT_Bitmap& bm = glyph.bitmap;
+        RasterizedGlyphs::Phase p;
+        p.cols = std::max<int>(static_cast<int>(bm.width), 1);
+        p.rows = std::max<int>(static_cast<int>(bm.rows), 1);
+        p.start = out.pixels.size();
+        out.pixels.resize(p.start + static_cast<std::size_t>(p.cols) * p.rows, 0);
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer) {
+            for (unsigned y = 0; y < bm.rows; ++y)
+                std::memcpy(out.pixels.data() + p.start + static_cast<std::size_t>(y) * p.cols,
+                            bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch, bm.width);
+        }
+        const float border = static_cast<float>(GLYPH_BORDER);
+        p.offset = {static_cast<float>(glyph.left) - border,
+                    top - static_cast<float>(glyph.top) - border};
+        out.phases.push_back(p);
+    }
+
+    // A rectangle for each phase of the glyph; the first is the font's glyph.
+    void add_glyph(ImFontAtlas& atlas, const BakedFont& font, unsigned c,
+                   const RasterizedGlyphs& source, const RasterizedGlyphs::Glyph& glyph) {
+        for (std::size_t k = 0; k < glyph.count; ++k) {
+            const RasterizedGlyphs::Phase& p = source.phases[glyph.first + k];
+            Pending g;
+            g.font = font.font;
             g.c = static_cast<ImWchar>(c);
-            g.rect = atlas.AddCustomRectFontGlyph(&font, g.c, g.cols + 2 * GLYPH_BORDER,
-                                                  g.rows + 2 * GLYPH_BORDER, advance, offset);
-            pending_.push_back(std::move(g));
-            return;
+            g.phase = static_cast<int>(k);
+            g.source = &source;
+            g.bitmap = glyph.first + k;
+            const int w = p.cols + 2 * GLYPH_BORDER, h = p.rows + 2 * GLYPH_BORDER;
+            g.rect =
+                k == 0 ? atlas.AddCustomRectFontGlyph(font.font, g.c, w, h, glyph.advance, p.offset)
+                       : atlas.AddCustomRectRegular(w, h);
+            pending_.push_back(g);
         }
     }
 
     FT_Library library_ = nullptr;
     std::map<const FontData*, FT_Face> faces_;
+    std::vector<BakedFont> fonts_;
     std::vector<Pending> pending_;
 };
+
+// The toolkit sizes its texture by the glyphs its own builder renders, so an atlas of
+// custom rectangles alone would be 512 texels wide and very tall. A power of two wide
+// enough for the atlas to be at most about four times as tall as wide: a narrower one packs
+// faster, a taller one would pass the texture sizes drivers take.
+int texture_width(const ImFontAtlas& atlas) {
+    double area = 0.0;
+    for (const ImFontAtlasCustomRect& r : atlas.CustomRects)
+        area += static_cast<double>(r.Width + 1) * (r.Height + 1);
+    int width = 512;
+    while (width < 4096 && 4.0 * width * width < area) width *= 2;
+    return width;
+}
 
 }  // namespace
 
@@ -546,9 +714,14 @@ bool Fonts::build(bool builtin_only) {
             if (name == BUILTIN_FONT_KEY) continue;
             if (const FontData* data = definitions_.find(name)) faces.push_back(data);
         }
-        if (!faces.empty()) first = exact.add_font(atlas, faces, slot.size, ranges);
+        slot.phases = 1;
+        slot.phased.clear();
+        if (!slot.rasterized) slot.rasterized = std::make_unique<RasterizedGlyphs>();
+        if (!faces.empty())
+            first = exact.add_font(atlas, faces, slot.size, ranges, slot.phased, *slot.rasterized);
         if (first) {
             slot.font = first;
+            slot.phases = pen_phases(slot.size);
             continue;
         }
         for (const std::string& name : family) {
@@ -581,12 +754,16 @@ bool Fonts::build(bool builtin_only) {
         slot.font = first;
     }
     icons_->add_rects(atlas);
+    atlas.TexDesiredWidth = texture_width(atlas);
     const bool built = atlas.Build();
     if (built) {
         exact.paint(atlas);
         icons_->paint(atlas);  // after the glyphs: it takes the atlas's colour pixels
     } else {
-        for (auto& [key, slot] : slots_) slot.font = nullptr;
+        for (auto& [key, slot] : slots_) {
+            slot.font = nullptr;
+            slot.phased.clear();
+        }
         icons_->build_failed();
     }
     pending_ = !built;

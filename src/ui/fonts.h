@@ -40,6 +40,7 @@
 struct ImFont;
 struct ImFontAtlas;
 class IconSheet;
+struct RasterizedGlyphs;
 
 // ---- Families and their fallback lists ---------------------------------------------
 
@@ -110,6 +111,31 @@ std::vector<FontSource> system_font_sources();
 
 class Fonts;
 
+// A glyph as drawn from a pen at a whole pixel plus `pen`, one of its font's phases: each
+// phase is rasterized with the outline moved right by that fraction of a pixel, so letters
+// keep their exact advances (within half a phase) and are still drawn texel for pixel,
+// sharp and the same whatever else the atlas holds.
+struct PhasedGlyph {
+    float pen = 0.0f;                      // the phase: a fraction of a pixel, 0 <= pen < 1
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the quad, in whole pixels from the whole pen
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // its texture corners
+};
+
+// A font as text draws it in this frame.
+struct DrawFont {
+    ImFont* font = nullptr;  // null only before anything is installed
+    // Pen phases per pixel: 0 for a stand-in of another size, drawn scaled at the exact
+    // pen; else the glyphs land on whole pixels, each pen rounded to the nearest phase.
+    int phases = 0;
+    // `phases` entries for each glyph of the font, in the order of its glyphs; empty for
+    // a font baked by the toolkit, whose glyphs are drawn at the pen rounded to a pixel.
+    std::span<const PhasedGlyph> glyphs;
+};
+
+// The pen phases per pixel of glyphs baked at `size`: enough that letters stay within a
+// small part of their size of their exact places, few enough for the atlas.
+int pen_phases(float size);
+
 // Which standard sizes an installation bakes up front: all of them, or only those the
 // main screen draws, each at its own size (the main screen's first frame).
 enum class StandardSizes : std::uint8_t { All, MainScreen };
@@ -149,6 +175,8 @@ class Fonts {
     ImFont* font(FontStyle style, float size);
     // Notes one character; returns the font as `font` does.
     ImFont* font_for_char(FontStyle style, float size, char32_t c);
+    // The font to draw (style, size) with and how its glyphs are placed.
+    DrawFont draw_font(FontStyle style, float size);
 
     // The drum pictures baked into the same atlas.
     IconSheet& icons() { return *icons_; }
@@ -180,6 +208,11 @@ class Fonts {
         float size = 0.0f;
         std::set<char32_t> extra;  // characters beyond the base set that texts used
         std::uint64_t epoch = 0;   // scale epoch in which it was last asked for
+        int phases = 1;
+        std::vector<PhasedGlyph> phased;  // `phases` per glyph of `font`; empty: none
+        // Its glyphs as FreeType rendered them, kept so that a rebuild of the atlas
+        // renders only what is new.
+        std::unique_ptr<RasterizedGlyphs> rasterized;
     };
 
     Slot& slot_for(FontStyle style, float size);

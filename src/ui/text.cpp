@@ -51,7 +51,8 @@ void paint_text_block(const Painter& painter, const TextBlock& block, Point top_
 
     // Letters sit at their exact advances from the start of their run, which alone is
     // moved onto a whole pixel: rounding each letter on its own made the gaps between
-    // letters uneven (a heading in small capitals read "TEM PO").
+    // letters uneven (a heading in small capitals read "TEM PO"). Each letter is drawn on
+    // whole pixels from the phase of its glyph nearest to its pen, so it stays sharp.
     float shift = 0.0f;
     std::size_t run = 0, line = 0, line_end = 0;
     for (std::size_t i = 0; i < block.glyphs.size(); ++i) {
@@ -66,19 +67,41 @@ void paint_text_block(const Painter& painter, const TextBlock& block, Point top_
             shift = std::round(top_left.x + g.x) - (top_left.x + g.x);
         }
         if (g.c == U' ' || g.c == U'\t') continue;
-        const ImFont* font = painter.fonts->font(g.style, block.size);
-        if (!font) return;
+        const DrawFont font = painter.fonts->draw_font(g.style, block.size);
+        if (!font.font) return;
         const ImWchar w = g.c <= 0xFFFF ? static_cast<ImWchar>(g.c) : static_cast<ImWchar>(0xFFFD);
-        const ImFontGlyph* glyph = font->FindGlyph(w);
+        const ImFontGlyph* glyph = font.font->FindGlyph(w);
         if (!glyph || !glyph->Visible) continue;
-        const float scale = block.size / font->FontSize;
-        const float x = top_left.x + g.x + shift;
+        const float pen = top_left.x + g.x + shift;
         const float y = std::round(top_left.y + g.y);
-        const ImVec2 a{x + glyph->X0 * scale, y + glyph->Y0 * scale};
-        const ImVec2 b{x + glyph->X1 * scale, y + glyph->Y1 * scale};
-        if (b.x <= clip_min.x || a.x >= clip_max.x || b.y <= clip_min.y || a.y >= clip_max.y)
+        Quad q{{}, {}, {glyph->U0, glyph->V0}, {glyph->U1, glyph->V1}, g.colour};
+        if (font.phases == 0) {
+            // A stand-in of another size until the next bake, scaled.
+            const float scale = block.size / font.font->FontSize;
+            q.a = {pen + glyph->X0 * scale, y + glyph->Y0 * scale};
+            q.b = {pen + glyph->X1 * scale, y + glyph->Y1 * scale};
+        } else if (font.glyphs.size() !=
+                   static_cast<std::size_t>(font.font->Glyphs.Size) * font.phases) {
+            // The toolkit's own glyphs.
+            const float x = std::round(pen);
+            q.a = {x + glyph->X0, y + glyph->Y0};
+            q.b = {x + glyph->X1, y + glyph->Y1};
+        } else {
+            const float steps = std::round(pen * static_cast<float>(font.phases));
+            const float whole = std::floor(steps / static_cast<float>(font.phases));
+            const auto phase = static_cast<std::size_t>(steps - whole * font.phases);
+            const auto index = static_cast<std::size_t>(glyph - font.font->Glyphs.Data);
+            const PhasedGlyph& p = font.glyphs[index * font.phases + phase];
+            q = {{whole + p.x0, y + p.y0},
+                 {whole + p.x1, y + p.y1},
+                 {p.u0, p.v0},
+                 {p.u1, p.v1},
+                 g.colour};
+        }
+        if (q.b.x <= clip_min.x || q.a.x >= clip_max.x || q.b.y <= clip_min.y ||
+            q.a.y >= clip_max.y)
             continue;
-        batch[batch_size++] = {a, b, {glyph->U0, glyph->V0}, {glyph->U1, glyph->V1}, g.colour};
+        batch[batch_size++] = q;
         if (batch_size == GLYPH_BATCH) flush();
     }
     flush();
