@@ -101,6 +101,16 @@ struct AppHarness {
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
+    // One frame in which the user asks to close the window; what the App asked of it.
+    WindowRequests close_request() {
+        time += 1.0 / 60.0;
+        FrameFacts facts;
+        facts.time = time;
+        facts.inner_size = size;
+        facts.close_requested = true;
+        last = driver.run_frame(*app, {}, facts);
+        return last;
+    }
 
     // ---- Keys and text
     static InputEvent key_event(Key key, Modifiers mods = {}, bool pressed = true) {

@@ -58,15 +58,7 @@ struct SongDialogs : ::testing::Test {
         return n;
     }
     // A frame in which the user asks to close the window; true when the close was held back.
-    bool request_close() {
-        FrameFacts facts;
-        h.time += 1.0 / 60.0;
-        facts.time = h.time;
-        facts.inner_size = h.size;
-        facts.close_requested = true;
-        h.last = h.driver.run_frame(app, {}, facts);
-        return h.last.cancel_close;
-    }
+    bool request_close() { return h.close_request().cancel_close; }
     const Dialog* top() const { return app.dialogs.empty() ? nullptr : &app.dialogs.back(); }
     DialogKind top_kind() const { return app.dialogs.back().kind; }
 
@@ -508,12 +500,7 @@ TEST_F(SongDialogs, SavingANamedSongSavesAndFollowsUpAtOnce) {
 
 TEST_F(SongDialogs, ClosingTheWindowWithChangesAsksAndDontSaveQuits) {
     app.dirty = true;
-    FrameFacts facts;
-    h.time += 1.0 / 60.0;
-    facts.time = h.time;
-    facts.inner_size = h.size;
-    facts.close_requested = true;
-    const WindowRequests asked = h.driver.run_frame(app, {}, facts);
+    const WindowRequests asked = h.close_request();
     EXPECT_TRUE(asked.cancel_close);
     ASSERT_EQ(top_kind(), DialogKind::UnsavedChanges);
     EXPECT_EQ(top()->follow_up, FollowUp::CloseWindow);

@@ -309,12 +309,7 @@ TEST_F(Transport, ADialogOnTopTakesTheKeysFromTheOpenField) {
     open_tempo_field();
     frame({text("90")});
     ASSERT_EQ(app.tempo_text, "90");
-    FrameFacts close;
-    h.time += 1.0 / 60.0;
-    close.time = h.time;
-    close.inner_size = h.size;
-    close.close_requested = true;
-    h.last = h.driver.run_frame(app, {}, close);
+    h.close_request();
     ASSERT_EQ(app.dialogs.size(), 1u);
     ASSERT_EQ(app.dialogs.back().kind, DialogKind::UnsavedChanges);
 
