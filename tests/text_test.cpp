@@ -326,26 +326,38 @@ TEST_F(HeadlessFrame, LettersOfARunKeepTheirExactGaps) {
         paint_text_block(p, block, at);
         const DrawFont font = fonts.draw_font(FontStyle::Bold, size);
         ASSERT_EQ(font.font->FontSize, size);
-        ASSERT_EQ(font.phases, 4);
-        ASSERT_FALSE(font.glyphs.empty());
+        // The toolkit's built-in font (no system faces, as under Wine) has one phase and
+        // draws its own glyphs at whole pens.
+        const bool faces = system_faces_present();
+        const int phases = faces ? 4 : 1;
+        ASSERT_EQ(font.phases, phases);
+        ASSERT_EQ(font.glyphs.empty(), !faces);
         int quad = 0;
         float first_pen = 0.0f, first_x = 0.0f;
         for (const PlacedGlyph& g : block.glyphs) {
             if (g.c == U' ') continue;
             const ImDrawVert& v = p.list->VtxBuffer[before + 4 * quad];
-            EXPECT_EQ(v.pos.x, std::round(v.pos.x)) << size << " " << quad;
-            // The phase of the glyph this quad was drawn from, and so its pen.
-            const PhasedGlyph* drawn = nullptr;
-            for (const PhasedGlyph& phased : font.glyphs)
-                if (phased.u0 == v.uv.x && phased.v0 == v.uv.y) drawn = &phased;
-            ASSERT_NE(drawn, nullptr) << size << " " << quad;
-            const float pen = v.pos.x - drawn->x0 + drawn->pen;
+            float pen = 0.0f;
+            if (faces) {
+                EXPECT_EQ(v.pos.x, std::round(v.pos.x)) << size << " " << quad;
+                // The phase of the glyph this quad was drawn from, and so its pen.
+                const PhasedGlyph* drawn = nullptr;
+                for (const PhasedGlyph& phased : font.glyphs)
+                    if (phased.u0 == v.uv.x && phased.v0 == v.uv.y) drawn = &phased;
+                ASSERT_NE(drawn, nullptr) << size << " " << quad;
+                pen = v.pos.x - drawn->x0 + drawn->pen;
+            } else {
+                pen = v.pos.x - font.font->FindGlyph(static_cast<ImWchar>(g.c))->X0;
+                EXPECT_NEAR(pen, std::round(pen), 1e-3f) << size << " " << quad;
+                pen = std::round(pen);
+            }
             if (quad == 0) {
                 first_pen = pen;
                 first_x = g.x;
                 EXPECT_EQ(pen, std::round(at.x + g.x)) << size;
             }
-            EXPECT_NEAR(pen - first_pen, g.x - first_x, 0.5f / 4 + 1e-3f) << size << " " << quad;
+            EXPECT_NEAR(pen - first_pen, g.x - first_x, 0.5f / static_cast<float>(phases) + 1e-3f)
+                << size << " " << quad;
             ++quad;
         }
         EXPECT_EQ(quad, 21);
