@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     window.inner_size = {size.width, size.height};
     window.icon = window_icon();
     window.focus_on_start = !options.no_focus && !options.shots && !options.selftest;
+    window.fit_to_screen = !options.shots;  // pictures have the size asked for
     window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
                          blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
@@ -59,8 +60,8 @@ int main(int argc, char** argv) {
 
     // The app creator owns the options until the app takes them, with the unattended
     // mode they ask for.
-    auto creator = [options = std::move(options), faces](
-                       const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
+    auto creator = [options = std::move(options),
+                    faces](const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
         AppServices services = make_unattended_modes(options);
         std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
         app->first_fonts = faces;

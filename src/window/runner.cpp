@@ -10,9 +10,9 @@
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
-#include <limits>
 #include <utility>
 
 #include "window/placement.h"
@@ -298,7 +298,7 @@ struct WindowFacts {
     WindowSize inner_size;
     int drawable_width = 0;
     int drawable_height = 0;
-    float native_ratio = 1.0f;  // drawable pixels per window coordinate
+    float native_ratio = 1.0f;   // drawable pixels per window coordinate
     float display_scale = 1.0f;  // the display's pixels per point
 };
 
@@ -328,20 +328,38 @@ WindowFacts read_window(SDL_Window* window) {
     return f;
 }
 
-// After a resize to an inner size of width x height, the window goes where the whole of it,
-// frame included, lies in its display's usable area (place_window): a window grown from its
-// corner would otherwise reach past the screen's edge or under a taskbar.
-void keep_in_usable_area(SDL_Window* window, int width, int height) {
-    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+// The usable area of the window's display and the window's frame, where the system tells.
+std::optional<std::pair<ScreenRect, FrameBorders>> window_surroundings(SDL_Window* window) {
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect usable{};
-    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
-    FrameBorders frame;  // stays zero where the system does not tell
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return std::nullopt;
+    FrameBorders frame;  // stays zero where the system does not tell (before it is shown)
     if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
         frame = FrameBorders{};
-    const ScreenPoint inner =
-        place_window({usable.x, usable.y, usable.w, usable.h}, width, height, frame);
-    SDL_SetWindowPosition(window, inner.x, inner.y);
+    return std::pair{ScreenRect{usable.x, usable.y, usable.w, usable.h}, frame};
+}
+
+// The inner size the window takes when asked for width x height (fit_window).
+ScreenSize fitted_inner_size(SDL_Window* window, bool fit, int width, int height) {
+    if (!fit) return {width, height};
+    const auto around = window_surroundings(window);
+    return around ? fit_window(around->first, width, height, around->second)
+                  : ScreenSize{width, height};
+}
+
+// Gives the window an inner size of width x height, made to fit when `fit` is set, and puts
+// it where the whole of it, frame included, lies in its display's usable area
+// (place_window): a window grown from its corner would otherwise reach past the screen's
+// edge or under a taskbar. Maximised and full-screen windows stay where they are.
+void resize_in_usable_area(SDL_Window* window, bool fit, int width, int height) {
+    const ScreenSize size = fitted_inner_size(window, fit, width, height);
+    SDL_SetWindowSize(window, size.width, size.height);
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    if (const auto around = window_surroundings(window)) {
+        const ScreenPoint inner =
+            place_window(around->first, size.width, size.height, around->second);
+        SDL_SetWindowPosition(window, inner.x, inner.y);
+    }
 }
 
 }  // namespace
@@ -350,6 +368,14 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     StopSignals stop_signals;
     SdlWindow w;
     if (auto error = open_window(w, options)) return error;
+    // A start size too large for the screen is made to fit before the window shows, so that
+    // its title bar is never above the screen.
+    if (options.fit_to_screen) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w.window, &width, &height);
+        if (fitted_inner_size(w.window, true, width, height) != ScreenSize{width, height})
+            resize_in_usable_area(w.window, true, width, height);
+    }
 
     SDL_ShowWindow(w.window);
     if (options.focus_on_start) SDL_RaiseWindow(w.window);
@@ -404,8 +430,14 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
 
     std::optional<float> chosen_ppp;  // pixels per point the program set; none: native
     // Dropped first: the app may hold renderer objects.
-    std::unique_ptr<WindowApp> app = create_app(
-        {facts.inner_size, facts.native_ratio, facts.display_scale, driver.repaint_signal()});
+    const auto fitted_size = [window = w.window, fit = options.fit_to_screen](WindowSize size) {
+        const ScreenSize s =
+            fitted_inner_size(window, fit, window_length(size.width), window_length(size.height));
+        return WindowSize{static_cast<float>(s.width), static_cast<float>(s.height)};
+    };
+    std::unique_ptr<WindowApp> app =
+        create_app({facts.inner_size, facts.native_ratio, facts.display_scale,
+                    driver.repaint_signal(), fitted_size});
     if (!app) return std::string("the program could not be created");
 
     const Clock clock;
@@ -497,8 +529,7 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
         if (requests.inner_size) {
             const int width = window_length(requests.inner_size->width / to_points);
             const int height = window_length(requests.inner_size->height / to_points);
-            SDL_SetWindowSize(w.window, width, height);
-            keep_in_usable_area(w.window, width, height);
+            resize_in_usable_area(w.window, options.fit_to_screen, width, height);
         }
         if (requests.close || (frame.close_requested && !requests.cancel_close)) break;
 

@@ -21,6 +21,10 @@ struct WindowOptions {
     WindowSize inner_size{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     RgbaImage icon;  // empty: the system's default icon
     bool focus_on_start = true;
+    // The window, frame included, stays within its display's usable area: a size asked for
+    // (at the start or later) that does not fit there becomes the largest size of its
+    // proportions that does. Off where the size asked for must hold (pictures).
+    bool fit_to_screen = true;
     // What the window shows from the moment it maps until the app's first frame, which
     // comes only after the app is built (straight RGBA, 0 to 1).
     std::array<float, 4> background{0.0f, 0.0f, 0.0f, 1.0f};
@@ -36,6 +40,10 @@ struct CreationContext {
     float pixels_per_point = 1.0f;
     std::optional<float> native_scale;
     std::shared_ptr<RepaintSignal> repaint;
+    // The inner size the window would take if asked for `size` now (window coordinates,
+    // which are pixels on Linux and Windows): `size` itself where it fits (see
+    // WindowOptions::fit_to_screen).
+    std::function<WindowSize(WindowSize)> fitted_size;
 };
 
 using AppCreator = std::function<std::unique_ptr<WindowApp>(const CreationContext&)>;
