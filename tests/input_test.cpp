@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -343,5 +346,95 @@ TEST(FrameEvents, EachPressAndReleaseIsReadWhereAndWhenItHappened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(frame_event_count(c.events), c.taken);
+    }
+}
+
+// The window system's word on a pointer event, noted just before SDL's event for it, gives
+// that event its position and time; it speaks of that one event only.
+TEST(InputCollection, TheWindowSystemsPositionAndTimeReplaceSdls) {
+    using Kind = WindowSystemPointer::Kind;
+    const auto word = [](Kind kind, Uint8 sdl_button, std::uint32_t time_ms,
+                         std::optional<InputPoint> at) {
+        WindowSystemPointer p;
+        p.kind = kind;
+        p.sdl_button = sdl_button;
+        p.time_ms = time_ms;
+        p.system_now_ms = time_ms + 300;  // each taken 0.3 s after it happened
+        p.position = at;
+        return p;
+    };
+    SdlInputCollector c;
+    c.clock_at_ticks = 50.0;
+    c.ticks = 9000;
+    const double now = 50.0;
+    // SDL squeezed the press into the size it believed (600 x 360); the window system
+    // says where it was.
+    c.note_window_system(word(Kind::Motion, 0, 1000, InputPoint{620, 380}), now);
+    c.add(motion(599, 359));
+    c.note_window_system(word(Kind::Press, SDL_BUTTON_LEFT, 1000, InputPoint{620, 380}), now);
+    // SDL may put the pointer's entry and a move to the press in between.
+    c.add(window_event(SDL_WINDOWEVENT_ENTER));
+    c.add(motion(599, 359));
+    c.add(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 599, 359));
+    // Another button's word, or another kind's, is not this event's: SDL's own stand.
+    c.note_window_system(word(Kind::Press, SDL_BUTTON_RIGHT, 1100, InputPoint{1, 1}), now);
+    SDL_Event up = button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 599, 359);
+    up.button.timestamp = 8900;
+    c.add(up);
+    // A word is used once, and a wheel event ends one.
+    c.note_window_system(word(Kind::Release, SDL_BUTTON_LEFT, 1200, InputPoint{2, 2}), now);
+    c.add(wheel(1.0f));
+    c.add(button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 7, 7));
+    // Windows tells times only.
+    c.note_window_system(word(Kind::Press, SDL_BUTTON_RIGHT, 1500, std::nullopt), now);
+    c.add(button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 30, 40));
+
+    const auto events = c.take();
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(std::get<PointerMovedEvent>(events[0]).position, (InputPoint{620, 380}));
+    EXPECT_EQ(std::get<PointerMovedEvent>(events[1]).position, (InputPoint{620, 380}));
+    const auto& press = std::get<PointerButtonEvent>(events[2]);
+    EXPECT_EQ(press.position, (InputPoint{620, 380}));
+    EXPECT_DOUBLE_EQ(*press.time, 49.7);
+    const auto& up_by_sdl = std::get<PointerButtonEvent>(events[3]);
+    EXPECT_EQ(up_by_sdl.position, (InputPoint{599, 359}));
+    EXPECT_DOUBLE_EQ(*up_by_sdl.time, 49.9);
+    EXPECT_EQ(std::get<PointerButtonEvent>(events[5]).position, (InputPoint{7, 7}));
+    const auto& right = std::get<PointerButtonEvent>(events[6]);
+    EXPECT_EQ(right.position, (InputPoint{30, 40}));
+    EXPECT_DOUBLE_EQ(*right.time, 49.7);
+}
+
+// The window system's times on the runner's clock: by their age where the program reads
+// the system's clock, else by one offset that keeps the times between events exact.
+TEST(InputCollection, WindowSystemTimesComeOverToTheRunnersClock) {
+    struct Seen {
+        std::uint32_t time_ms;
+        std::optional<std::uint32_t> system_now_ms;
+        double now;   // the runner's clock when the runner took the event
+        double time;  // where it lands on the runner's clock
+    };
+    struct Case {
+        std::string what;
+        std::vector<Seen> events;
+    };
+    const std::uint32_t wrap = 0xFFFFFF00u;  // 256 ms before the system's clock wraps
+    const std::vector<Case> cases = {
+        {"by age: a click taken after a slow frame keeps its time",
+         {{1000, 1010, 5.0, 4.99}, {1200, 1800, 5.6, 5.0}}},
+        {"by age across the wrap", {{wrap, wrap + 50, 2.0, 1.95}, {wrap + 456, 300, 2.1, 2.0}}},
+        {"a foreign clock: the first event sets the offset",
+         {{70000, 5, 9.0, 9.0}, {70200, 5, 9.7, 9.2}, {69950, 5, 9.8, 8.95}}},
+        {"no clock to read, across the wrap",
+         {{wrap, std::nullopt, 3.0, 3.0}, {wrap + 456, std::nullopt, 4.0, 3.456}}},
+        {"an age read later that makes no sense leaves the offset",
+         {{1000, 1100, 1.0, 0.9}, {1300, 90000, 2.0, 1.2}}},
+    };
+    for (const Case& c : cases) {
+        WindowSystemClock clock;
+        for (const Seen& e : c.events) {
+            EXPECT_NEAR(clock.to_runner_clock(e.time_ms, e.system_now_ms, e.now), e.time, 1e-9)
+                << c.what << " at " << e.time_ms;
+        }
     }
 }

@@ -7,24 +7,31 @@
 // "signal": SIGTERM during a frame ends the loop without asking the app;
 // "held_resize": a window manager keeps an asked size back, as a busy one does: each frame
 //    is laid out at the size the window shows, and when the size changes at last a frame
-//    comes by itself.
+//    comes by itself;
+// "held_resize_click": while a window manager holds a smaller size back, a click past that
+//    size (in the window the user sees) acts where it was made;
+// "slow_double_click": the second click of a double click, made during a slow frame, is
+//    timed by when it was made, not by when the runner took it.
 // Prints what failed and exits 1, or exits 0 when everything held.
 #include <SDL.h>
 #include <imgui.h>
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "busy_window_manager.h"
 #include "window/icon.h"
 #include "window/runner.h"
+#include "x_pointer.h"
 
 namespace {
 
@@ -150,6 +157,74 @@ struct HeldResizeApp : WindowApp {
         } else if (ctx.inner_size == WindowSize{600, 360} || ctx_close_requested(ctx)) {
             *closed_by_watchdog = ctx_close_requested(ctx);
             *resized = true;
+            ctx_close(ctx);
+        }
+    }
+};
+
+// The pointer button events of the frames, in order.
+struct SeenButtons {
+    std::vector<PointerButtonEvent> events;
+    void add(const FrameContext& ctx) {
+        for (const InputEvent& e : ctx.input.events) {
+            if (const auto* b = std::get_if<PointerButtonEvent>(&e)) events.push_back(*b);
+        }
+    }
+};
+
+// Frame 1 asks for 600 x 360, which the window manager holds; frame 2 clicks at (620, 380),
+// inside the 640 x 400 window shown but past the size asked for; once the click has come,
+// the size is let through.
+struct HeldResizeClickApp : WindowApp {
+    BusyWindowManager* manager = nullptr;
+    SeenButtons* seen = nullptr;
+    std::vector<WindowSize>* sizes = nullptr;
+    bool* sent = nullptr;
+    int frames = 0;
+    void update(FrameContext& ctx) override {
+        ctx_begin_drawing(ctx);
+        ++frames;
+        seen->add(ctx);
+        sizes->push_back(ctx.inner_size);
+        ctx_request_repaint(ctx);
+        if (frames == 1) {
+            manager->hold();
+            ctx_set_inner_size(ctx, {600, 360});
+        } else if (frames == 2) {
+            const std::uint32_t t = x_server_time_now();
+            *sent = send_x_click(SDL_GL_GetCurrentWindow(), 620, 380, 1, t, t + 40);
+        } else if (seen->events.size() >= 2 || frames > 2000 || ctx_close_requested(ctx)) {
+            manager->apply();
+            if (ctx.inner_size == WindowSize{600, 360} || frames > 4000 || ctx_close_requested(ctx))
+                ctx_close(ctx);
+        }
+    }
+};
+
+// Frame 1 clicks (X times t and t + 40); the frame that reads that click sends the second
+// click, 150 ms after the first by its times, and then takes 600 ms, so the runner takes
+// the second click from the window system at least 600 ms after the first.
+struct SlowDoubleClickApp : WindowApp {
+    SeenButtons* seen = nullptr;
+    bool* sent = nullptr;
+    int frames = 0;
+    std::uint32_t first = 0;
+    bool second_sent = false;
+    void update(FrameContext& ctx) override {
+        ctx_begin_drawing(ctx);
+        ++frames;
+        const std::size_t before = seen->events.size();
+        seen->add(ctx);
+        ctx_request_repaint(ctx);
+        if (frames == 1) {
+            first = x_server_time_now();
+            *sent = send_x_click(SDL_GL_GetCurrentWindow(), 100, 100, 1, first, first + 40);
+        } else if (!second_sent && seen->events.size() >= 2 && before < 2) {
+            second_sent = true;
+            *sent = *sent &&
+                    send_x_click(SDL_GL_GetCurrentWindow(), 100, 100, 1, first + 150, first + 190);
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        } else if (seen->events.size() >= 4 || frames > 2000 || ctx_close_requested(ctx)) {
             ctx_close(ctx);
         }
     }
@@ -329,6 +404,74 @@ void run_held_resize() {
     check(!closed_by_watchdog, "the size change brought the frame by itself");
 }
 
+// The press and release of the test's click, as the frames read them; false when they did
+// not come.
+bool press_and_release(const SeenButtons& seen, std::size_t from) {
+    return seen.events.size() >= from + 2 && seen.events[from].pressed &&
+           !seen.events[from + 1].pressed;
+}
+
+std::string point_text(InputPoint p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+}
+
+void run_held_resize_click() {
+    std::string why;
+    const auto manager = BusyWindowManager::start(why);
+    if (!manager) {
+        check(false, "the test's window manager: " + why);
+        return;
+    }
+    SeenButtons seen;
+    std::vector<WindowSize> sizes;
+    bool sent = false;
+    const auto error =
+        run_window(window_options(), [&](const CreationContext&) -> std::unique_ptr<WindowApp> {
+            auto app = std::make_unique<HeldResizeClickApp>();
+            app->manager = manager.get();
+            app->seen = &seen;
+            app->sizes = &sizes;
+            app->sent = &sent;
+            return app;
+        });
+    check(!error, "held resize click run: " + error.value_or(""));
+    check(sent, "the click was sent to the window");
+    check(press_and_release(seen, 0), "the click's press and release came (saw " +
+                                          std::to_string(seen.events.size()) + " events)");
+    if (!press_and_release(seen, 0)) return;
+    check(sizes.size() >= 3 && sizes[2] == WindowSize{WIDTH, HEIGHT},
+          "the click came while the window manager held the size back");
+    for (std::size_t i = 0; i < 2; ++i) {
+        check(seen.events[i].position == InputPoint{620, 380},
+              "the click acts where it was made, 620,380, past the size asked for (saw " +
+                  point_text(seen.events[i].position) + ")");
+    }
+    check(seen.events[1].click, "the press and release make a click");
+}
+
+void run_slow_double_click() {
+    SeenButtons seen;
+    bool sent = false;
+    const auto error =
+        run_window(window_options(), [&](const CreationContext&) -> std::unique_ptr<WindowApp> {
+            auto app = std::make_unique<SlowDoubleClickApp>();
+            app->seen = &seen;
+            app->sent = &sent;
+            return app;
+        });
+    check(!error, "slow double click run: " + error.value_or(""));
+    check(sent, "the clicks were sent to the window");
+    check(press_and_release(seen, 0) && press_and_release(seen, 2),
+          "both clicks came (saw " + std::to_string(seen.events.size()) + " events)");
+    if (!press_and_release(seen, 0) || !press_and_release(seen, 2)) return;
+    const double apart = *seen.events[2].time - *seen.events[0].time;
+    check(std::abs(apart - 0.15) < 0.002, "the presses are 150 ms apart by their times (saw " +
+                                              std::to_string(apart * 1000.0) + " ms)");
+    check(seen.events[1].click && seen.events[3].click, "both are clicks");
+    check(seen.events[3].double_click,
+          "the second click, made during the slow frame, completes a double click");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,8 +484,14 @@ int main(int argc, char** argv) {
         run_signal();
     } else if (scenario == "held_resize" && argc == 2) {
         run_held_resize();
+    } else if (scenario == "held_resize_click" && argc == 2) {
+        run_held_resize_click();
+    } else if (scenario == "slow_double_click" && argc == 2) {
+        run_slow_double_click();
     } else {
-        std::fprintf(stderr, "usage: window_smoke mesh OUT.png | close | signal | held_resize\n");
+        std::fprintf(stderr,
+                     "usage: window_smoke mesh OUT.png | close | signal | held_resize | "
+                     "held_resize_click | slow_double_click\n");
         return 2;
     }
     if (failures == 0) std::printf("window_smoke %s: all checks passed\n", scenario.c_str());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -230,27 +231,46 @@ bool SdlInputCollector::add(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             events.emplace_back(TextEvent{event.text.text});
             return true;
-        case SDL_MOUSEMOTION:
-            events.emplace_back(PointerMovedEvent{
-                {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}});
+        case SDL_MOUSEMOTION: {
+            // SDL also moves the pointer to a press or release that brings the window the
+            // pointer's focus: that word stays for the button event, and says where.
+            std::optional<InputPoint> system_position;
+            if (window_system_ && window_system_->word.kind != WindowSystemPointer::Kind::Motion)
+                system_position = window_system_->word.position;
+            else if (const auto system = take_window_system(WindowSystemPointer::Kind::Motion, 0))
+                system_position = system->word.position;
+            events.emplace_back(PointerMovedEvent{system_position.value_or(InputPoint{
+                static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)})});
             return true;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
+            const auto system = take_window_system(
+                pressed ? WindowSystemPointer::Kind::Press : WindowSystemPointer::Kind::Release,
+                event.button.button);
             const auto button = button_from_sdl(event.button.button);
             if (button) {
                 PointerButtonEvent e{
                     {static_cast<float>(event.button.x), static_cast<float>(event.button.y)},
                     *button,
                     announced,
-                    event.type == SDL_MOUSEBUTTONDOWN};
-                // Milliseconds from `ticks`, either way (the tick count wraps after 49 days).
-                const auto since = static_cast<std::int32_t>(event.button.timestamp - ticks);
-                e.time = clock_at_ticks + static_cast<double>(since) / 1000.0;
+                    pressed};
+                if (system && system->word.position) e.position = *system->word.position;
+                if (system) {
+                    e.time = system->time;
+                } else {
+                    // Milliseconds from `ticks`, either way (the tick count wraps after 49
+                    // days).
+                    const auto since = static_cast<std::int32_t>(event.button.timestamp - ticks);
+                    e.time = clock_at_ticks + static_cast<double>(since) / 1000.0;
+                }
                 events.emplace_back(e);
             }
             return true;
         }
         case SDL_MOUSEWHEEL: {
+            window_system_.reset();
             const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
             events.emplace_back(
                 WheelEvent{event.wheel.preciseX * flip, event.wheel.preciseY * flip});
@@ -265,6 +285,51 @@ bool SdlInputCollector::add(const SDL_Event& event) {
         default:
             return false;
     }
+}
+
+void SdlInputCollector::note_window_system(const WindowSystemPointer& word, double now) {
+    window_system_ = NotedWord{
+        word, window_system_clock_.to_runner_clock(word.time_ms, word.system_now_ms, now)};
+}
+
+std::optional<SdlInputCollector::NotedWord> SdlInputCollector::take_window_system(
+    WindowSystemPointer::Kind kind, std::uint8_t sdl_button) {
+    std::optional<NotedWord> noted = std::exchange(window_system_, std::nullopt);
+    if (!noted || noted->word.kind != kind) return std::nullopt;
+    if (kind != WindowSystemPointer::Kind::Motion && noted->word.sdl_button != sdl_button)
+        return std::nullopt;
+    return noted;
+}
+
+double WindowSystemClock::to_runner_clock(std::uint32_t time_ms,
+                                          std::optional<std::uint32_t> system_now_ms, double now) {
+    // The age of an event, read on the system's own clock, is trusted when it is one that
+    // an event can have: not negative and less than a minute.
+    const auto age_ms = [&]() -> std::optional<std::int32_t> {
+        if (!system_now_ms) return std::nullopt;
+        const auto age = static_cast<std::int32_t>(*system_now_ms - time_ms);
+        if (age < 0 || age > 60'000) return std::nullopt;
+        return age;
+    };
+    if (!started) {
+        started = true;
+        reads_system_clock = age_ms().has_value();
+        last_ms = time_ms;
+        last_time = now - static_cast<double>(age_ms().value_or(0)) / 1000.0;
+        return last_time;
+    }
+    if (reads_system_clock) {
+        if (const auto age = age_ms()) {
+            last_ms = time_ms;
+            last_time = now - static_cast<double>(*age) / 1000.0;
+            return last_time;
+        }
+    }
+    // Milliseconds from the latest event, either way, so that the wrap of the system's
+    // clock changes nothing.
+    last_time += static_cast<double>(static_cast<std::int32_t>(time_ms - last_ms)) / 1000.0;
+    last_ms = time_ms;
+    return last_time;
 }
 
 std::vector<InputEvent> SdlInputCollector::take() {

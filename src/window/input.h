@@ -141,9 +141,10 @@ struct PointerButtonEvent {
     // click.
     bool click = false;
     bool double_click = false;
-    // When it happened, seconds on the runner's clock: the window system's time of the
-    // event, so that clicks are timed by when they were made, not by the frames that read
-    // them. None for scripted events: they happen at their frame's time (filled in then).
+    // When it happened, seconds on the runner's clock, so that clicks are timed by when
+    // they were made, not by the frames that read them: the window system's time of the
+    // event where it tells (WindowSystemPointer), else the time SDL took it from the window
+    // system. None for scripted events: they happen at their frame's time (filled in then).
     std::optional<double> time = std::nullopt;
 };
 
@@ -227,6 +228,37 @@ std::size_t frame_event_count(const std::vector<InputEvent>& events);
 // that carry none.
 void finish_frame_input(InputState& state, FrameInput& frame, double time);
 
+// What the window system itself says of one pointer event, where SDL's word falls short:
+// SDL stamps an event when it takes it from the window system, which may be a slow frame
+// after it happened; and on X11, SDL keeps positions within the size it last asked for,
+// even while a window manager still holds that size back. The runner notes it just before
+// the SDL event that SDL makes of it (window/window_system_events.h).
+struct WindowSystemPointer {
+    enum class Kind : std::uint8_t { Press, Release, Motion };
+    Kind kind = Kind::Motion;
+    std::uint8_t sdl_button = 0;         // presses and releases: SDL's number of the button
+    std::optional<InputPoint> position;  // window coordinates, where the system gives them
+    std::uint32_t time_ms = 0;           // the event's time on the window system's clock
+    // That clock when the runner took the event, where the program can read it (the X
+    // server's clock is the machine's monotonic clock when it runs on this machine).
+    std::optional<std::uint32_t> system_now_ms;
+};
+
+// Carries the window system's millisecond times over to the runner's clock. Where the
+// program reads the system's clock, an event's time is its age subtracted from the
+// runner's time; elsewhere (an X server on another machine) one offset, taken at the
+// first event, keeps the time between events exactly the system's. The mode is chosen at
+// the first event, so that times never mix the two. The clock wraps after 49 days.
+struct WindowSystemClock {
+    double to_runner_clock(std::uint32_t time_ms, std::optional<std::uint32_t> system_now_ms,
+                           double now);
+
+    bool started = false;
+    bool reads_system_clock = false;
+    std::uint32_t last_ms = 0;  // the latest event's time and where it went
+    double last_time = 0.0;
+};
+
 // Turns SDL events into input events. Keeps the modifier state it announced last, so that
 // a change of modifiers is announced once, as a ModifiersEvent, before the event that
 // carries it.
@@ -238,10 +270,28 @@ struct SdlInputCollector {
     double clock_at_ticks = 0.0;
     std::uint32_t ticks = 0;
 
+    // Notes the window system's word on the SDL pointer event that comes next, taken at
+    // `now` on the runner's clock: if it is that event (kind and button), its position and
+    // time replace SDL's.
+    void note_window_system(const WindowSystemPointer& word, double now);
+
     // Appends the input events of one SDL event; returns false when it is no input event
     // (window, quit and other events are the runner's).
     bool add(const SDL_Event& event);
     std::vector<InputEvent> take();
+
+  private:
+    struct NotedWord {
+        WindowSystemPointer word;
+        double time = 0.0;  // the word's time on the runner's clock
+    };
+    // The noted word when it is the word on an SDL event of this kind and button; it is
+    // taken either way, since it speaks only of the SDL event right after it.
+    std::optional<NotedWord> take_window_system(WindowSystemPointer::Kind kind,
+                                                std::uint8_t sdl_button);
+
+    std::optional<NotedWord> window_system_;
+    WindowSystemClock window_system_clock_;
 };
 
 Key key_from_sdl_keycode(std::int32_t keycode);

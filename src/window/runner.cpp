@@ -17,6 +17,7 @@
 
 #include "window/placement.h"
 #include "window/shown_size.h"
+#include "window/window_system_events.h"
 
 #ifdef __linux__
 #include <time.h>
@@ -440,6 +441,13 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
                     driver.repaint_signal(), fitted_size});
     if (!app) return std::string("the program could not be created");
 
+    // The window system's own positions and times of pointer events.
+    const Uint32 hook_event = SDL_RegisterEvents(1);
+    watch_window_system(hook_event);
+    struct WatchEnd {
+        ~WatchEnd() { stop_watching_window_system(); }
+    } watch_end;
+
     const Clock clock;
     SdlInputCollector collector;
     constexpr double NEVER = std::numeric_limits<double>::infinity();
@@ -456,6 +464,21 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     const auto handle = [&](const SDL_Event& e) {
         collector.clock_at_ticks = clock.now();
         collector.ticks = SDL_GetTicks();
+        if (window_system_pointer(e, hook_event)) {
+            // The window system's clock, which the word reads, and the runner's are read
+            // together (again, if the thread was held between them), so that the event's
+            // age lands right on the runner's clock.
+            std::optional<WindowSystemPointer> word;
+            double now = 0.0;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const double before = clock.now();
+                word = window_system_pointer(e, hook_event);
+                now = clock.now();
+                if (now - before < 0.002) break;
+            }
+            if (word) collector.note_window_system(*word, now);
+            return;  // the SDL event that follows brings the frame
+        }
         bool wants_frame = true;
         if (e.type == SDL_QUIT) {
             close_requested = true;
