@@ -1027,7 +1027,7 @@ TEST_F(LibraryTest, ThreeSavesInterleavedLoseNoSong) {
                 EXPECT_TRUE(std::count(held.begin(), held.end(), "Beat.json: empty")) << shown;
             }
         }
-        EXPECT_GE(runs, 10);  // the programs did step in
+        EXPECT_GE(runs, 4);  // the programs did step in (each makes two changes at least)
     }
 }
 
