@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -914,6 +915,201 @@ TEST_F(LibraryTest, EmptyFileTakenTwiceMeanwhileKeepsBothOtherSongs) {
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(songs)) ++files;
     EXPECT_EQ(files, 3u);
+}
+
+namespace {
+
+// A file test seam in place until the end of the scope.
+struct SeamInPlace {
+    explicit SeamInPlace(const platform::FileTestSeam* seam) { platform::set_file_test_seam(seam); }
+    ~SeamInPlace() { platform::set_file_test_seam(nullptr); }
+    SeamInPlace(const SeamInPlace&) = delete;
+    SeamInPlace& operator=(const SeamInPlace&) = delete;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(utf8_of(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Where the file system has no rename that never replaces (the Linux NFS client has
+// none), an empty file cannot be taken away without risk to a song another program
+// saves there meanwhile: it keeps its name, and the song goes to the next free one.
+TEST_F(LibraryTest, WithoutExclusiveRenameTheEmptyFileKeepsItsName) {
+    write_song("Beat.json", "", 1000);
+    const platform::FileTestSeam no_exclusive_rename{true, {}};
+    SeamInPlace seam(&no_exclusive_rename);
+    ASSERT_EQ(save_song(data, song_named("Beat")), std::nullopt);
+    EXPECT_EQ(read_text(songs / "Beat.json"), "");
+    EXPECT_EQ(read_text(songs / "Beat (2).json"), song_to_json(song_named("Beat")));
+    EXPECT_EQ(names_in(songs), (std::vector<std::string>{"Beat (2).json", "Beat.json"}));
+}
+
+// Three programs save a new song of one name into a folder that holds an empty file
+// at that name: the second saves just before any one change that the first makes in
+// the folder (a file made, renamed or removed), and the third, in turn, before any
+// one change of the second. With and without the rename that never replaces, every
+// save succeeds, each song is in exactly one file, and nothing else is left but,
+// where the empty file could not be taken away safely, that file at its name.
+TEST_F(LibraryTest, ThreeSavesInterleavedLoseNoSong) {
+    // Three names, not one: a save of a name that another save has listed by then
+    // overwrites that song, as it should.
+    const Song first = song_named("Beat"), second = song_named("Beat."),
+               third = song_named(" Beat");
+    const std::string texts[] = {song_to_json(first), song_to_json(second), song_to_json(third)};
+    static constexpr const char* SAVES[] = {"first", "second", "third"};
+
+    for (const bool exclusive : {true, false}) {
+        SCOPED_TRACE(exclusive ? "with the exclusive rename" : "without the exclusive rename");
+        int runs = 0;
+        for (int first_at = 1, second_at = 0;; ++second_at) {
+            fs::remove_all(songs);
+            write_song("Beat.json", "", 1000);
+            int first_changes = 0, second_changes = 0;
+            const platform::FileTestSeam alone{!exclusive, {}};
+            platform::FileTestSeam in_second{!exclusive, {}}, in_first{!exclusive, {}};
+            in_second.before_change = [&] {
+                if (++second_changes != second_at) return;
+                platform::set_file_test_seam(&alone);
+                EXPECT_EQ(save_song(data, third), std::nullopt);
+                platform::set_file_test_seam(&in_second);
+            };
+            in_first.before_change = [&] {
+                if (++first_changes != first_at) return;
+                platform::set_file_test_seam(&in_second);
+                EXPECT_EQ(save_song(data, second), std::nullopt);
+                platform::set_file_test_seam(&in_first);
+            };
+            {
+                SeamInPlace seam(&in_first);
+                EXPECT_EQ(save_song(data, first), std::nullopt);
+            }
+            // Fewer changes than that: every place has been tried, or for this change of
+            // the first, every change of the second.
+            if (first_changes < first_at) break;
+            if (second_changes < second_at) {
+                ++first_at;
+                second_at = -1;
+                continue;
+            }
+            ++runs;
+            SCOPED_TRACE("second before change " + std::to_string(first_at) +
+                         " of the first, third before change " + std::to_string(second_at) +
+                         " of the second");
+            // Each file's name and what it holds, and how many files hold a thing.
+            std::vector<std::string> held;
+            for (const auto& e : fs::directory_iterator(songs)) {
+                const std::string text = read_text(e.path());
+                std::string what = text.empty() ? "empty" : "something else";
+                for (int i = 0; i < 3; ++i)
+                    if (text == texts[i]) what = SAVES[i];
+                held.push_back(utf8_of(e.path().filename()) + ": " + what);
+            }
+            std::sort(held.begin(), held.end());
+            auto holding = [&](const std::string& what) {
+                return std::count_if(held.begin(), held.end(), [&](const std::string& h) {
+                    return h.ends_with(": " + what);
+                });
+            };
+            const std::string shown = ::testing::PrintToString(held);
+            EXPECT_EQ(holding("first"), 1) << shown;
+            EXPECT_EQ(holding("second"), 1) << shown;
+            EXPECT_EQ(holding("third"), second_at > 0 ? 1 : 0) << shown;  // else it saved nothing
+            EXPECT_EQ(holding("something else"), 0) << shown;
+            EXPECT_EQ(holding("empty"), exclusive ? 0 : 1) << shown;
+            if (!exclusive) {
+                EXPECT_TRUE(std::count(held.begin(), held.end(), "Beat.json: empty")) << shown;
+            }
+        }
+        EXPECT_GE(runs, 4);  // the programs did step in (each makes two changes at least)
+    }
+}
+
+// A long name leaves no room for the name the empty file would take while it goes
+// aside: that file keeps its name, as where the rename is missing.
+TEST_F(LibraryTest, EmptyFileWithALongNameKeepsIt) {
+    const std::string name(230, 'n');
+    write_song(name + ".json", "", 1000);
+    ASSERT_EQ(save_song(data, song_named(name)), std::nullopt);
+    EXPECT_EQ(read_text(songs / (name + ".json")), "");
+    EXPECT_EQ(read_text(songs / (name + " (2).json")), song_to_json(song_named(name)));
+    EXPECT_EQ(names_in(songs).size(), 2u);
+}
+
+// A save killed between renaming a file aside and removing it or putting it back
+// leaves it aside, under a name that says where it came from and when. The next
+// listing puts a song back under that name, or under the next free numbered one
+// when the name is taken, and removes an empty one (the empty file the save was
+// taking away). A file set aside within the last minute (a save may be at work on
+// it) and files of any other name, empty or not, stay as they are.
+TEST_F(LibraryTest, ListingPutsBackWhatKilledSavesSetAside) {
+    const std::time_t now = std::time(nullptr);
+    const std::string hour_ago = std::to_string(now - 3600), ahead = std::to_string(now + 3600),
+                      fresh = std::to_string(now);
+    auto aside = [](const std::string& time, const std::string& name) {
+        return ".pulsewick-aside-" + time + "-" + name + ".aside";
+    };
+    write_song(aside(hour_ago, "Beat.json"), song_text("Beat"), now - 7200);
+    write_song(aside(hour_ago, "Solo.json"), song_text("Solo"), now - 7200);
+    write_song("Solo.json", song_text("Other solo"), now - 7200);
+    write_song(aside(hour_ago, "Take (2).json"), song_text("Take"), now - 7200);
+    write_song("Take (2).json", song_text("Take two"), now - 7200);
+    write_song("Take (3).json", song_text("Take three"), now - 7200);
+    write_song(aside(ahead, "Ahead.json"), song_text("Ahead"), now - 7200);
+    write_song(aside(hour_ago, "Gone.json"), "", now - 7200);
+    write_song(aside(fresh, "Fresh.json"), song_text("Fresh"), now - 7200);
+    write_song(aside(fresh, "Fresh empty.json"), "", now - 7200);
+    const std::vector<std::string> others = {
+        ".pulsewick-aside-1",
+        ".pulsewick-aside-x-A.json.aside",
+        ".pulsewick-aside--A.json.aside",
+        ".pulsewick-aside-5-A.txt.aside",
+        ".pulsewick-aside-5-.json.aside",
+        ".pulsewick-aside-5-A.json",
+        ".Pulsewick-aside-5-A.json.aside",
+        ".pulsewick-aside-5-A.json.aside.bak",
+    };
+    for (const auto& name : others) write_song(name, "", now - 7200);
+    const std::string kept = ".pulsewick-aside-x-Kept.json.aside";
+    write_song(kept, song_text("Kept"), now - 7200);
+    fs::create_directories(songs / aside(hour_ago, "Folder.json"));
+
+    EXPECT_EQ(
+        file_names(scan_library(data)),
+        (std::vector<std::string>{"-", "-", "Ahead.json", "Beat.json", "Solo (2).json", "Solo.json",
+                                  "Take (2).json", "Take (3).json", "Take (4).json"}));
+    EXPECT_EQ(read_text(songs / "Beat.json"), song_text("Beat"));
+    EXPECT_EQ(read_text(songs / "Solo (2).json"), song_text("Solo"));
+    EXPECT_EQ(read_text(songs / "Take (4).json"), song_text("Take"));
+    std::vector<std::string> left = {"Ahead.json",
+                                     "Beat.json",
+                                     "Solo (2).json",
+                                     "Solo.json",
+                                     "Take (2).json",
+                                     "Take (3).json",
+                                     "Take (4).json",
+                                     aside(fresh, "Fresh.json"),
+                                     aside(fresh, "Fresh empty.json"),
+                                     aside(hour_ago, "Folder.json"),
+                                     kept};
+    left.insert(left.end(), others.begin(), others.end());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names_in(songs), left);
+
+    // The listing a save makes puts them back too, before it looks for the song's file.
+    write_song(aside(hour_ago, "Late.json"), song_text("Late"), now - 7200);
+    Song late = song_named("Late");
+    late.tempo = 97;
+    ASSERT_EQ(save_song(data, late), std::nullopt);
+    EXPECT_FALSE(fs::exists(songs / aside(hour_ago, "Late.json")));
+    EXPECT_EQ(read_text(songs / "Late.json"), song_to_json(late));
+    EXPECT_FALSE(fs::exists(songs / "Late (2).json"));
 }
 
 // Listing the library removes the temporary files that killed saves left, and

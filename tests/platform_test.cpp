@@ -382,6 +382,38 @@ TEST(PlatformFiles, RenameWithoutReplacing) {
               (std::vector<std::string>{"b.json", "c.json", "dangling.json"}));
 }
 
+// Where the file system has no rename that never replaces (the seam stands in for
+// the NFS client), rename_without_replacing says so and touches nothing. A new file
+// is still created only where nothing is, by a hard link to its temporary file, which
+// then goes: a file that appears at the name just before never gets replaced.
+TEST(PlatformFiles, WithoutExclusiveRename) {
+    TempFolder tmp;
+    write_text(tmp / "a.json", "mine");
+    int changes = 0;
+    const fs::path appearing = tmp / "d.json";
+    platform::FileTestSeam seam{true, [&] {
+                                    // Someone else's file, just before this write claims the
+                                    // name (its second change, after making the temporary file).
+                                    if (++changes == 2)
+                                        write_text(appearing, "someone else's file");
+                                }};
+    platform::set_file_test_seam(&seam);
+    EXPECT_EQ(platform::rename_without_replacing(tmp / "a.json", tmp / "c.json"),
+              platform::rename_unsupported_error());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(platform::write_file_atomically(appearing, "new", WriteMode::CreateNew),
+              platform::file_exists_error());
+    seam.before_change = {};
+    EXPECT_EQ(platform::write_file_atomically(tmp / "a.json", "new", WriteMode::CreateNew),
+              platform::file_exists_error());
+    EXPECT_EQ(platform::write_file_atomically(tmp / "b.json", "new", WriteMode::CreateNew), 0);
+    platform::set_file_test_seam(nullptr);
+    EXPECT_EQ(read_text(tmp / "a.json"), "mine");
+    EXPECT_EQ(read_text(tmp / "b.json"), "new");
+    EXPECT_EQ(read_text(appearing), "someone else's file");
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"a.json", "b.json", "d.json"}));
+}
+
 // ---- Trash ----------------------------------------------------------------------------------
 
 class PlatformTrash : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,27 @@ bool has_json_extension(std::string_view name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
     return names_equal_ignore_ascii_case(name.substr(dot + 1), "json");
+}
+
+// A new song's file name: "stem.json", then "stem (n).json" for n = 2, 3, ...
+std::string numbered_file_name(std::string_view stem, unsigned n) {
+    std::string name(stem);
+    if (n > 1) name += " (" + std::to_string(n) + ")";
+    return name + ".json";
+}
+
+// The stem and number of a JSON file name as numbered_file_name makes it: Beat and 3
+// for "Beat (3).json", Beat and 1 for "Beat.json" (or any other form).
+std::pair<std::string_view, unsigned> stem_and_number(std::string_view file_name) {
+    const std::string_view stem = file_name.substr(0, file_name.size() - 5);  // ".json"
+    const auto open = stem.rfind(" (");
+    if (open == std::string_view::npos || !stem.ends_with(')')) return {stem, 1};
+    const std::string_view digits = stem.substr(open + 2, stem.size() - open - 3);
+    if (digits.empty() || digits.size() > 6 || digits[0] == '0' ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return {stem, 1};
+    const auto n = static_cast<unsigned>(std::stoul(std::string(digits)));
+    return n > 1 ? std::pair{stem.substr(0, open), n} : std::pair{stem, 1u};
 }
 
 // The library order: newest first, equal times by path, component by component, bytewise.
@@ -119,14 +141,115 @@ std::optional<SongWithKit> saved_song(std::string_view text, std::span<const Son
     }
 }
 
+// ---- Files set aside ------------------------------------------------------------------
+
+// A save takes an empty file away by first renaming it to a name of its own,
+// ".pulsewick-aside-{seconds since 1970}-{file name}.aside": the name says where the
+// file came from, so that what a program killed between its steps left aside can
+// go back, and when it went aside, so that none is touched while a program may still
+// be at work on it. Never a JSON name: the listing cannot take it for a song.
+constexpr std::string_view ASIDE_HEAD = ".pulsewick-aside-", ASIDE_TAIL = ".aside";
+
+// A save holds a file aside for one status query and then one rename or removal. A
+// file set aside more than a minute ago (or dated more than a minute ahead, by a
+// clock set otherwise) was left by a program killed in between; and since a name
+// carries the time it is made, no file set aside later can come to stand under it.
+constexpr std::uint64_t ASIDE_FILE_AGE_SECONDS = 60;
+
+std::uint64_t seconds_now() {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return now.count() > 0 ? static_cast<std::uint64_t>(now.count()) : 0;
+}
+
+std::string aside_file_name(std::string_view file_name, std::uint64_t seconds) {
+    return std::string(ASIDE_HEAD) + std::to_string(seconds) + "-" + std::string(file_name) +
+           std::string(ASIDE_TAIL);
+}
+
+struct AsideFile {
+    std::uint64_t seconds = 0;
+    std::string_view file_name;  // the JSON file name it had
+};
+
+// The parts of a name made by aside_file_name; none for any other name.
+std::optional<AsideFile> parse_aside_file_name(std::string_view name) {
+    if (!name.starts_with(ASIDE_HEAD) || !name.ends_with(ASIDE_TAIL)) return std::nullopt;
+    name = name.substr(ASIDE_HEAD.size(), name.size() - ASIDE_HEAD.size() - ASIDE_TAIL.size());
+    const auto dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 19 ||
+        name.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view file_name = name.substr(dash + 1);
+    if (!has_json_extension(file_name)) return std::nullopt;
+    return AsideFile{std::stoull(std::string(name.substr(0, dash))), file_name};
+}
+
+bool is_aside_file_name(std::string_view name) {
+    return parse_aside_file_name(name).has_value();
+}
+
+// An empty regular file (not a link) at a name a new song would get: what an
+// interrupted save of an earlier version left while it held the name. It holds
+// nothing, so a new song may take its place.
+bool is_empty_placeholder(const fs::path& path) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(path, ec);
+    if (ec || !fs::is_regular_file(status)) return false;
+    const auto size = fs::file_size(path, ec);
+    return !ec && size == 0;
+}
+
+// Renames a file set aside to `path`, never over another file: when that name is
+// taken, to the first free one of `elsewhere(1)`, `elsewhere(2)`, ... Any other
+// failure leaves the file aside, whole.
+void put_back(const fs::path& aside, const fs::path& path,
+              const std::function<fs::path(unsigned)>& elsewhere) {
+    int error = platform::rename_without_replacing(aside, path);
+    for (unsigned n = 1; error == platform::file_exists_error(); ++n)
+        error = platform::rename_without_replacing(aside, elsewhere(n));
+}
+
+// Puts back under their names, or the next free numbered ones, the files that saves
+// killed between their steps left aside, and removes those that are empty (the empty
+// files they were taking away). Any other file stays as it is.
+void put_back_aside_files(const fs::path& folder) {
+    const std::uint64_t now = seconds_now();
+    for (const auto& file : platform::list_regular_files(folder, is_aside_file_name)) {
+        const std::u8string name = file.path.filename().u8string();
+        const auto aside = parse_aside_file_name(
+            std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+        if (!aside) continue;
+        const std::uint64_t away =
+            now > aside->seconds ? now - aside->seconds : aside->seconds - now;
+        if (away <= ASIDE_FILE_AGE_SECONDS) continue;
+        if (is_empty_placeholder(file.path)) {
+            (void)platform::remove_file(file.path);
+            continue;
+        }
+        const auto [stem, n] = stem_and_number(aside->file_name);
+        put_back(file.path, join_file_name(folder, std::string(aside->file_name)),
+                 [&, stem = stem, n = n](unsigned k) {
+                     return join_file_name(folder, numbered_file_name(stem, n + k));
+                 });
+    }
+}
+
+// Clears what killed saves left in the songs folder: their stale temporary files
+// go, and the files they set aside go back (or, when empty, go).
+void clear_left_overs(const fs::path& folder) {
+    platform::remove_stale_temporary_files(folder);
+    put_back_aside_files(folder);
+}
+
 // Reads the song files of the songs folder one at a time in the library order
 // and hands each saved song to `take(song, listed file)`, which returns true to
 // stop. A text is dropped as soon as it is parsed, so the walk holds one file at
-// a time. First removes the temporary files that killed saves left in the folder.
+// a time. First clears what killed saves left in the folder.
 template <class Take>
 void for_each_saved_song(const DataFolder& data, std::span<const Song> builtins, Take&& take) {
     const fs::path folder = songs_folder(data);
-    platform::remove_stale_temporary_files(folder);
+    clear_left_overs(folder);
     for (const auto& file : listed_json_files(folder)) {
         try {
             const auto text = read_json_text(file);
@@ -303,7 +426,7 @@ std::vector<LibraryEntry> scan_library(const DataFolder& data) {
     const std::size_t saved = entries.size();  // where they start
     std::vector<std::uint64_t> times;          // of entries[saved + i]
     const fs::path folder = songs_folder(data);
-    platform::remove_stale_temporary_files(folder);
+    clear_left_overs(folder);
     platform::read_regular_files(
         folder, has_json_extension, MAX_JSON_FILE_BYTES,
         [&](const platform::ListedFile& file, std::string_view text) {
@@ -408,44 +531,30 @@ std::optional<fs::path> saved_song_file(const DataFolder& data, std::string_view
     return found;
 }
 
-// An empty regular file (not a link) at a name a new song would get: what an
-// interrupted save of an earlier version left while it held the name. It holds
-// nothing, so a new song may take its place.
-bool is_empty_placeholder(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(path, ec);
-    if (ec || !fs::is_regular_file(status)) return false;
-    const auto size = fs::file_size(path, ec);
-    return !ec && size == 0;
-}
-
 // Takes away the empty file at `path`, but only while it is still empty: another
 // program may have saved its song there since it was found empty. The file is
-// first moved aside under a name of its own (a rename that claims the new name,
-// so no two programs share it), then removed if it is empty. A file that is not
-// empty goes back to `path`, or, when another file has taken that name meanwhile,
-// to the first free one of `elsewhere(1)`, `elsewhere(2)`, ...: nothing is lost.
+// first renamed aside (a rename that claims the new name, so no two programs share
+// it, and moves whatever file is at `path` at that moment), then removed if it is
+// empty. A file that is not empty goes back to `path`, or, when another file has
+// taken that name meanwhile, to the first free one of `elsewhere(1)`,
+// `elsewhere(2)`, ...: nothing is lost.
 void take_empty_file_away(const fs::path& path, const std::function<fs::path(unsigned)>& elsewhere,
                           const SaveSteps& steps) {
-    const fs::path folder = path.parent_path();
-    fs::path aside;
-    int error = platform::file_exists_error();
-    for (unsigned k = 1; k <= 100 && error == platform::file_exists_error(); ++k) {
-        aside = folder / (".pulsewick-aside-" + std::to_string(k));
-        error = platform::rename_without_replacing(path, aside);
-    }
-    // Gone already (another program took it away) or not to be moved: the save's
-    // exclusive create decides whether the name is free.
-    if (error != 0) return;
+    const std::u8string name = path.filename().u8string();
+    const fs::path aside = join_file_name(
+        path.parent_path(), aside_file_name(std::string(name.begin(), name.end()), seconds_now()));
+    // Not moved: where the file system has no rename that never replaces (a link and
+    // an unlink in its place could remove a song another program saves at `path`
+    // between the two), where the aside name is too long or taken, or where the file
+    // went already. The empty file then keeps its name, as any file does, and the
+    // save's exclusive create moves on to the next free name.
+    if (platform::rename_without_replacing(path, aside) != 0) return;
     if (is_empty_placeholder(aside)) {
         (void)platform::remove_file(aside);
         return;
     }
     if (steps.putting_back) steps.putting_back(path);
-    error = platform::rename_without_replacing(aside, path);
-    for (unsigned n = 1; error == platform::file_exists_error(); ++n)
-        error = platform::rename_without_replacing(aside, elsewhere(n));
-    // Any other failure leaves the file aside, whole.
+    put_back(aside, path, elsewhere);
 }
 
 }  // namespace
@@ -483,8 +592,7 @@ std::optional<std::string> save_song(const DataFolder& data, const Song& song,
     // "stem (2).json", ... A name taken between the check and the write moves on.
     const std::string stem = file_stem_for_song_name(song.name);
     auto candidate = [&](unsigned n) {
-        return join_file_name(folder,
-                              n == 1 ? stem + ".json" : stem + " (" + std::to_string(n) + ").json");
+        return join_file_name(folder, numbered_file_name(stem, n));
     };
     auto taken = [](const fs::path& path) {
         std::error_code ec;

@@ -101,8 +101,10 @@ struct LibraryEntry {
 // The built-in songs, then every readable song file of the songs folder,
 // newest first. Never fails. The files are read, parsed and dropped one at a
 // time (the kit files once per call, when a song first names a kit), so a
-// folder of any size costs the list and one file. Removes the temporary files
-// that killed saves left in the songs folder (platform::remove_stale_temporary_files).
+// folder of any size costs the list and one file. First clears what killed saves
+// left in the songs folder: stale temporary files go
+// (platform::remove_stale_temporary_files), and a file set aside goes back under its
+// name, or the next free numbered one, or goes when empty.
 std::vector<LibraryEntry> scan_library(const DataFolder& data);
 
 // The song name and file of a saved entry, which the delete question names; none for a
@@ -132,10 +134,11 @@ std::string file_time_label(std::uint64_t modified);
 // Saves the song under its own name: over the file of the listed song of that
 // name (ignoring ASCII case), else into a new file named after the song; an
 // empty file at that name (left by an interrupted save) does not hold it, and is
-// taken away only while it is still empty (another program may save there). A song
-// whose file would exceed MAX_JSON_FILE_BYTES is refused before anything is
-// written, as the library could not read it back. Returns none on success, else
-// the message for the user.
+// taken away only while it is still empty (another program may save there), and
+// only where the file system can rename without replacing; elsewhere it keeps its
+// name. A song whose file would exceed MAX_JSON_FILE_BYTES is refused before
+// anything is written, as the library could not read it back. Returns none on
+// success, else the message for the user.
 std::optional<std::string> save_song(const DataFolder& data, const Song& song);
 
 // Calls that save_song makes while it takes an empty file's place, so that a test

@@ -133,11 +133,12 @@ int file_exists_error();
 // Writes the bytes to the path so that a reader sees either the old content or
 // the whole new one: a temporary file in the same folder (named as
 // is_temporary_file_name says) is written, flushed to disk and renamed over the
-// path; under WriteMode::CreateNew it is renamed only where nothing is, so no
-// empty file ever holds the name meanwhile. A crash or a full disk never leaves
-// the path half written. Returns 0 or the system's error code; on failure the
-// old file is unchanged and no temporary file is left (a killed process leaves
-// its temporary file, which remove_stale_temporary_files clears later).
+// path; under WriteMode::CreateNew it is renamed only where nothing is (where the
+// file system lacks such a rename, a hard link claims the name), so no empty file
+// ever holds the name meanwhile. A crash or a full disk never leaves the path half
+// written. Returns 0 or the system's error code; on failure the old file is
+// unchanged and no temporary file is left (a killed process leaves its temporary
+// file, which remove_stale_temporary_files clears later).
 // WriteMode::ReplaceInPlaceIfNeeded gives up the first promise only where the
 // temporary file cannot be made.
 int write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
@@ -174,12 +175,35 @@ int remove_file(const std::filesystem::path& path);
 
 // Renames a file within its folder only when nothing is at `to` (a dangling link
 // counts as something): the name is claimed in one step, so a file that appears
-// at `to` meanwhile is never replaced. Returns 0, file_exists_error() when `to`
-// is taken, or the system's error code. Linux: renameat2 with RENAME_NOREPLACE;
-// on a file system without it a hard link and an unlink, and where there are no
-// hard links either a check and a rename. Windows: MoveFileExW without
-// MOVEFILE_REPLACE_EXISTING.
+// at `to` meanwhile is never replaced, and the file that goes is the one that
+// was at `from` at that moment. Returns 0, file_exists_error() when `to` is
+// taken, rename_unsupported_error() where the file system has no such rename,
+// or the system's error code. Linux: renameat2 with RENAME_NOREPLACE, which the
+// NFS client and some FUSE file systems refuse. Windows: MoveFileExW without
+// MOVEFILE_REPLACE_EXISTING, which every file system has.
 int rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The error code of a file system without the rename that never replaces. A link and
+// an unlink would stand in for it only where no other program can act on the file's
+// first name between the two (write_file_atomically's own temporary file does so).
+int rename_unsupported_error();
+
+// ---- For tests -------------------------------------------------------------------
+
+// Lets a test stand in for a file system without the exclusive rename (as the
+// Linux NFS client is) and for another program that acts between two steps of
+// this one. The program never sets it.
+struct FileTestSeam {
+    // rename_without_replacing answers rename_unsupported_error() at once.
+    bool no_exclusive_rename = false;
+    // Called before each system call of write_file_atomically, rename_without_replacing
+    // and remove_file that adds, renames or removes a name in a folder.
+    std::function<void()> before_change;
+};
+
+// Puts the seam in place for the calling thread (none: the real file system) until
+// the next call; the caller keeps it alive meanwhile.
+void set_file_test_seam(const FileTestSeam* seam);
 
 // ---- Trash and file manager ------------------------------------------------------
 

@@ -403,7 +403,35 @@ int file_exists_error() {
     return EEXIST;
 }
 
+int rename_unsupported_error() {
+    return EOPNOTSUPP;
+}
+
 namespace {
+
+thread_local const FileTestSeam* test_seam = nullptr;
+
+void before_change() {
+    if (test_seam != nullptr && test_seam->before_change) test_seam->before_change();
+}
+
+// Gives a file that only this process names a second name that nothing holds,
+// where the file system has no exclusive rename: a hard link claims the name as
+// exclusively, and no other program acts on the first name, which then goes.
+// Where there are no hard links either, a check and a rename.
+int claim_name_by_link(const fs::path& own, const fs::path& to) {
+    before_change();
+    if (::link(own.c_str(), to.c_str()) == 0) {
+        before_change();
+        ::unlink(own.c_str());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    before_change();
+    return ::rename(own.c_str(), to.c_str()) == 0 ? 0 : last_error();
+}
 
 // Overwrites the file from its start, cuts it to the new length, then flushes it to
 // disk. Writing before cutting keeps the old blocks, so a new text no longer than
@@ -458,6 +486,7 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp = folder / (".pulsewick-" + std::to_string(::getpid()) + "-" +
                          std::to_string(++counter) + ".tmp");
+        before_change();
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             temp_error = last_error();
@@ -480,11 +509,14 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
     if (error == 0) {
         if (mode == WriteMode::CreateNew) {
             error = rename_without_replacing(temp, path);
-        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-            error = last_error();
+            if (error == EOPNOTSUPP) error = claim_name_by_link(temp, path);
+        } else {
+            before_change();
+            if (::rename(temp.c_str(), path.c_str()) != 0) error = last_error();
         }
     }
     if (error != 0) {
+        before_change();
         ::unlink(temp.c_str());
         return error;
     }
@@ -498,22 +530,24 @@ int write_file_atomically(const fs::path& requested, std::string_view bytes, Wri
 }
 
 int remove_file(const fs::path& path) {
+    before_change();
     return ::unlink(path.c_str()) == 0 ? 0 : last_error();
 }
 
 int rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (test_seam != nullptr && test_seam->no_exclusive_rename) return EOPNOTSUPP;
+    before_change();
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return last_error();
-    // A file system without the exclusive rename: a hard link claims the name as
-    // exclusively; where there are no hard links either, check, then rename.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return 0;
-    }
-    if (errno == EEXIST) return EEXIST;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();
+    // A file system without the flag says so in one of these ways (for two files of
+    // one folder, EINVAL has no other cause). No link and unlink in its place: between
+    // the two, another program could put a file of its own at `from`, and the unlink
+    // would remove that.
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) return EOPNOTSUPP;
+    return last_error();
+}
+
+void set_file_test_seam(const FileTestSeam* seam) {
+    test_seam = seam;
 }
 
 std::optional<std::string> move_to_trash(const fs::path& path, const Environment& env) {

@@ -263,7 +263,17 @@ int file_exists_error() {
     return ERROR_FILE_EXISTS;
 }
 
+int rename_unsupported_error() {
+    return ERROR_NOT_SUPPORTED;
+}
+
 namespace {
+
+thread_local const FileTestSeam* test_seam = nullptr;
+
+void before_change() {
+    if (test_seam != nullptr && test_seam->before_change) test_seam->before_change();
+}
 
 // Writes all the bytes to an open file, in pieces WriteFile takes. Returns 0 or the error
 // code.
@@ -314,6 +324,7 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temp = folder / (L".pulsewick-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                          std::to_wstring(++counter) + L".tmp");
+        before_change();
         file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
@@ -330,10 +341,14 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
     CloseHandle(file);
     // A new file appears whole or not at all: no empty file ever holds its name.
     const DWORD replace = mode == WriteMode::CreateNew ? 0 : MOVEFILE_REPLACE_EXISTING;
-    if (error == 0 && !MoveFileExW(temp.c_str(), path.c_str(), replace | MOVEFILE_WRITE_THROUGH))
-        error = GetLastError();
+    if (error == 0) {
+        before_change();
+        if (!MoveFileExW(temp.c_str(), path.c_str(), replace | MOVEFILE_WRITE_THROUGH))
+            error = GetLastError();
+    }
     if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     if (error != 0) {
+        before_change();
         DeleteFileW(temp.c_str());
         return static_cast<int>(error);
     }
@@ -341,13 +356,20 @@ int write_file_atomically(const fs::path& path, std::string_view bytes, WriteMod
 }
 
 int remove_file(const fs::path& path) {
+    before_change();
     return DeleteFileW(path.c_str()) ? 0 : static_cast<int>(GetLastError());
 }
 
 int rename_without_replacing(const fs::path& from, const fs::path& to) {
+    if (test_seam != nullptr && test_seam->no_exclusive_rename) return ERROR_NOT_SUPPORTED;
+    before_change();
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
     const DWORD error = GetLastError();
     return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : static_cast<int>(error);
+}
+
+void set_file_test_seam(const FileTestSeam* seam) {
+    test_seam = seam;
 }
 
 std::optional<std::string> move_to_trash(const fs::path& path, const Environment&) {
