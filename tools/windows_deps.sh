@@ -78,6 +78,7 @@ fail() {
   exit 1
 }
 
+# shellcheck source=cmake/windows_deps/recipe.sh
 . "$root/cmake/windows_deps/recipe.sh"
 
 touch "$stage/.complete"
