@@ -6,7 +6,11 @@
 //       SECONDS while BUSY_THREADS threads keep the processor busy, then stops. Reports how
 //       the audio thread is scheduled ("audio thread: real-time ..." or "... normal ...")
 //       and each time the machine held back a real-time thread ("hold: FROM TO", seconds
-//       on the monotonic clock).
+//       on the monotonic clock). PULSEWICK_DROPOUT_INJECT makes it a faulty program, to
+//       check that the test catches the fault: "spin" (the callback computes for 70 ms at
+//       4 s of sound and for 85 ms at 9 s), "lose" (at 6 s one callback throws away ten
+//       buffers of rendered sound) or "not-realtime" (the first callback puts its thread
+//       back under the normal policy).
 //   pulse_playback record RECORDING STAMPS
 //       copies standard input (parec's raw stream) into RECORDING and writes STAMPS: for
 //       each read, the time it arrived and the frames recorded after it ("ARRIVAL FRAMES").
@@ -41,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +53,7 @@
 #include "audio/engine.h"
 #include "audio/kitdata.h"
 #include "audio/realtime_thread.h"
+#include "audio/sdl_audio.h"
 #include "dropout_judge.h"
 #include "model/model.h"
 
@@ -103,8 +109,91 @@ bool send_demo(CommandProducer& commands, const DemoCommands& c, bool play) {
     return ok;
 }
 
+// ---- Faults made to order ----------------------------------------------------
+
+enum class Fault { None, Spin, Lose, NotRealtime };
+
+Fault injected_fault() {
+    const char* name = std::getenv("PULSEWICK_DROPOUT_INJECT");
+    const std::string_view n = name ? name : "";
+    if (n == "spin") return Fault::Spin;
+    if (n == "lose") return Fault::Lose;
+    if (n == "not-realtime") return Fault::NotRealtime;
+    return Fault::None;
+}
+
+// The program's own callbacks with a fault added around them.
+class FaultyCallbacks final : public OutputCallbacks {
+  public:
+    FaultyCallbacks(std::unique_ptr<OutputCallbacks> inner, Fault fault, std::uint32_t rate,
+                    std::uint16_t channels)
+        : inner_(std::move(inner)), fault_(fault), rate_(rate), channels_(channels) {}
+
+    void data(void* buffer, std::size_t samples) noexcept override {  // audio thread
+        const double at = static_cast<double>(frames_) / rate_;
+        const double after = at + static_cast<double>(samples / channels_) / rate_;
+        frames_ += samples / channels_;
+        const auto crosses = [&](double second) { return at <= second && second < after; };
+        if (fault_ == Fault::NotRealtime && at == 0.0) {
+            const sched_param normal{};
+            sched_setscheduler(0, SCHED_OTHER, &normal);
+        }
+        if (fault_ == Fault::Spin && (crosses(4.0) || crosses(9.0))) {
+            const double until = monotonic_now() + (crosses(4.0) ? 0.070 : 0.085);
+            while (monotonic_now() < until) {
+            }
+        }
+        if (fault_ == Fault::Lose && crosses(6.0)) {
+            for (int k = 0; k < 10; ++k) inner_->data(buffer, samples);
+        }
+        inner_->data(buffer, samples);
+    }
+    void error(std::string_view text) noexcept override { inner_->error(text); }
+
+  private:
+    std::unique_ptr<OutputCallbacks> inner_;
+    Fault fault_;
+    std::uint32_t rate_;
+    std::uint16_t channels_;
+    std::uint64_t frames_ = 0;
+};
+
+// SDL's backend, whose streams get the fault.
+class FaultyBackend final : public AudioBackend {
+  public:
+    explicit FaultyBackend(Fault fault) : fault_(fault) {}
+    Result<std::vector<BackendDevice>> output_devices() override { return sdl_->output_devices(); }
+    std::optional<BackendDevice> default_output_device() override {
+        return sdl_->default_output_device();
+    }
+    Result<DeviceDescription> describe(const BackendDevice& device) override {
+        return sdl_->describe(device);
+    }
+    bool is_output(const BackendDevice& device) override { return sdl_->is_output(device); }
+    Result<OutputConfig> default_output_config(const BackendDevice& device) override {
+        return sdl_->default_output_config(device);
+    }
+    Result<std::unique_ptr<AudioStream>> build_output_stream(
+        const BackendDevice& device, const StreamConfig& config, SampleFormat format,
+        std::unique_ptr<OutputCallbacks> callbacks) override {
+        return sdl_->build_output_stream(
+            device, config, format,
+            std::make_unique<FaultyCallbacks>(std::move(callbacks), fault_, config.sample_rate,
+                                              std::max<std::uint16_t>(config.channels, 1)));
+    }
+
+  private:
+    Fault fault_;
+    std::unique_ptr<AudioBackend> sdl_ = make_sdl_audio_backend();
+};
+
 Result<AudioOutput> open_or_exit(std::uint32_t buffer) {
-    Result<AudioOutput> out = open_output_stream(std::nullopt, buffer);
+    const Fault fault = injected_fault();
+    Result<AudioOutput> out = [&] {
+        if (fault == Fault::None) return open_output_stream(std::nullopt, buffer);
+        FaultyBackend faulty(fault);  // the stream keeps SDL's audio started without it
+        return open_output_stream(faulty, std::nullopt, buffer);
+    }();
     if (!out) {
         std::fprintf(stderr, "audio: %s\n", out.error().c_str());
         std::exit(2);
