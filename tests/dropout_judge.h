@@ -1,6 +1,6 @@
 // How the dropout test judges a run. A hole in the recorded sound (silence, or sound thrown
-// away) is the program's fault unless the machine itself held back real-time threads from
-// before the hole began, for as long as the sound the hole lost.
+// away) is the program's fault unless the machine itself held back real-time threads as the
+// hole began, for about as long as the sound the hole lost.
 // Holes and holds are spans on the monotonic clock; the recording's frames are put on that
 // clock by the times its reads arrived, the holds are what a probe above the program's
 // audio thread saw.
@@ -70,21 +70,21 @@ inline std::vector<Span> holding_stretches(std::vector<Span> holds) {
     return stretches;
 }
 
-// The stretch of holding that excuses `hole`, the longest of those that qualify. It began
-// before the hole began, for a stretch that began later did not make it; it lasted at least
-// as long as the sound the hole lost; and it ended no earlier than the hole did, less
-// `in_hand` (after a hold the stream may wait until it holds the sound in hand again before
-// it plays on, and a stretch that ended earlier does not explain the rest). Both ends of the
-// hole are taken within `slack` (how closely a hole is placed on the clock). None: nothing the
-// machine did explains the hole.
+// The stretch of holding that excuses `hole`, the longest of those that qualify. It held
+// when the hole began: it began before the hole's start and ended after it. It lasted as long
+// as the sound the hole lost, less the error in placing the hole's two ends (`slack` each),
+// and no less than `slack`: a shorter hold uses up little of the sound the server holds. And
+// the hole ended no later than `in_hand` after the stretch did: after a hold has emptied the
+// server's buffer, it may wait until it holds that much sound again before it plays on.
+// None: nothing the machine did explains the hole.
 inline std::optional<Span> excusing_hold(const Hole& hole, const std::vector<Span>& holds,
                                          double in_hand, double slack) {
     std::optional<Span> best;
     for (const Span& s : holding_stretches(holds)) {
         const double length = s.to - s.from;
-        if (s.from > hole.span.from + slack) continue;
-        if (s.to < hole.span.to - slack - in_hand) continue;
-        if (length < hole.lost) continue;
+        if (s.from > hole.span.from + slack || s.to < hole.span.from - slack) continue;
+        if (length < hole.lost - 2 * slack || length < slack) continue;
+        if (hole.span.to > s.to + in_hand + slack) continue;
         if (!best || length > best->to - best->from) best = s;
     }
     return best;

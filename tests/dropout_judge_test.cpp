@@ -16,15 +16,17 @@ using dropouts::Verdict;
 
 namespace {
 
-// The server holds 43 ms of sound; a hole is placed within 10 ms.
+// The server holds 43 ms of sound; a hole's ends are placed within 10 ms.
 constexpr double IN_HAND = 0.043;
 constexpr double SLACK = 0.010;
 // 50 ms of silence from 10 s on, and 5 ms of sound thrown away after it.
 constexpr Hole HOLE{{10.000, 10.050}, 0.055};
-// 108 ms of sound thrown away at 10 s, with no silence in its place.
-constexpr Hole SKIP{{10.000, 10.000}, 0.108};
+// 150 ms of silence from 10 s on.
+constexpr Hole LONG{{10.000, 10.150}, 0.150};
 // 2 ms of silence at 10 s.
 constexpr Hole SHORT{{10.000, 10.002}, 0.002};
+// 108 ms of sound thrown away at 10 s, with no silence in its place.
+constexpr Hole SKIP{{10.000, 10.000}, 0.108};
 
 struct HoldCase {
     const char* what;
@@ -35,10 +37,10 @@ struct HoldCase {
 
 }  // namespace
 
-// A hole is excused only by the machine's holding that began before it began and lasted as
-// long as the sound it lost: a long hold elsewhere in the run, or one that began later,
-// excuses nothing. Holds on several processors in turn are one stretch of holding.
-TEST(DropoutJudge, OnlyAHoldFromBeforeTheHoleAsLongAsItExcusesIt) {
+// A hole is excused only by the machine's holding as it began, about as long as the sound it
+// lost: a long hold elsewhere in the run, one that began later or ended long before the hole
+// did excuses nothing. Holds on several processors in turn are one stretch of holding.
+TEST(DropoutJudge, OnlyAHoldAsTheHoleBeganAsLongAsItExcusesIt) {
     const std::vector<HoldCase> cases = {
         {"no hold", HOLE, {}, std::nullopt},
         {"a long hold 8 s earlier", HOLE, {{2.000, 2.100}}, std::nullopt},
@@ -46,20 +48,23 @@ TEST(DropoutJudge, OnlyAHoldFromBeforeTheHoleAsLongAsItExcusesIt) {
         {"a long hold that began 20 ms after the hole", HOLE, {{10.020, 10.120}}, std::nullopt},
         {"a hold across the hole", HOLE, {{9.975, 10.055}}, 9.975},
         {"a hold that began as the hole is placed", HOLE, {{10.008, 10.070}}, 10.008},
-        {"a hold that ended before the hole's end, within the sound in hand",
-         HOLE,
-         {{9.980, 10.040}},
-         9.980},
+        {"a hold that ended before the hole did", HOLE, {{9.980, 10.040}}, 9.980},
         {"a hold that ended 15 ms before the hole began", HOLE, {{9.900, 9.985}}, std::nullopt},
-        {"a hold across its start shorter than the sound lost",
+        {"a hold across its start much shorter than the sound lost",
          HOLE,
-         {{9.990, 10.030}},
+         {{9.990, 10.020}},
          std::nullopt},
+        {"a hold as long that ended long before the hole did",
+         LONG,
+         {{9.850, 10.010}},
+         std::nullopt},
+        {"a hold across a long hole", LONG, {{9.975, 10.140}}, 9.975},
         {"a short hold across a short hole", SHORT, {{9.980, 10.004}}, 9.980},
-        {"holds on processors in turn, 1 ms apart", HOLE, {{9.960, 9.990}, {9.991, 10.030}}, 9.960},
+        {"a hold too short to count across a short hole", SHORT, {{9.998, 10.003}}, std::nullopt},
+        {"holds on processors in turn, 1 ms apart", HOLE, {{9.960, 9.985}, {9.986, 10.020}}, 9.960},
         {"holds on processors in turn, 5 ms apart",
          HOLE,
-         {{9.960, 9.990}, {9.995, 10.030}},
+         {{9.960, 9.985}, {9.990, 10.020}},
          std::nullopt},
         {"holds on two processors at once", HOLE, {{9.970, 10.040}, {9.975, 10.020}}, 9.970},
         {"two stretches that both explain it: the longer",
