@@ -519,7 +519,8 @@ int check(const char* path, double seconds, const std::optional<Judgement>& judg
         std::printf("hole at %.3f s: %.2f ms of silence", at, ms);
         if (other_ms > 0.0) std::printf(", %.2f ms of other sound", other_ms);
         if (thrown_ms > 0.0) std::printf(", %.2f ms of the sound thrown away", thrown_ms);
-        std::printf(", then %.2f ms late in all\n", late_ms);
+        std::printf(", then %.2f ms %s in all\n", std::abs(late_ms),
+                    late_ms < 0.0 ? "early" : "late");
         if (judgement && judge_hole(*judgement, i, again->first, lost_ms / 1000.0)) ++excused;
         i = again->first;
         j = again->second;
