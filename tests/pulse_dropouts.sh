@@ -4,26 +4,33 @@
 # with the engine's exact output.
 #
 # Every run judges the stream's latency request, which the server logs: a stream that asks
-# for less than two callback buffers of sound drops out as soon as a callback is late.
-# Holes of silence fail the run where they say something about the program: its audio
-# thread and the server's main thread ran under a real-time policy, and the machine itself
-# (a virtual machine whose processors the host takes away) did not hold back a real-time
-# thread across the hole for as long as the sound the server holds. Each hole is judged on
-# its own: the recorder's reads put it on the clock, beside the holds the player measured.
+# for less than two callback buffers of sound drops out as soon as a callback is late. Where
+# the system allows real-time threads, the program's audio thread must run real-time.
+# Holes (silence, or sound thrown away) fail the run where they say something about the
+# program: its audio thread and the server's main thread ran under a real-time policy, and
+# the machine itself (a virtual machine whose processors the host takes away) did not hold
+# back real-time threads from before the hole began for as long as the sound the hole lost.
+# The machine's holds are what a probe saw: a process apart from the program, whose threads
+# run above the audio thread's priority, one on each processor of the run. Each hole is
+# judged on its own: the recorder's reads put it on the clock, beside the probe's holds.
 # A run whose every hole is so excused, or whose threads could not be made real-time, is
 # reported and skipped.
 #
-#   pulse_dropouts.sh PROGRAM SECONDS BUFFER BUSY_THREADS
-#   pulse_dropouts.sh PROGRAM latency BUFFER HITS
+#   pulse_dropouts.sh PROGRAM PROBE SECONDS BUFFER BUSY_THREADS
+#   pulse_dropouts.sh PROGRAM PROBE latency BUFFER HITS
 #
-# PROGRAM is the pulse_playback tool. Exits 77 (skipped) when no PulseAudio server can be
-# started here.
+# PROGRAM is the pulse_playback tool, PROBE the wakeup_probe tool. Exits 77 (skipped) when no
+# PulseAudio server can be started here. PULSEWICK_DROPOUT_INJECT makes a fault to check the
+# test by: "stop" stops the program for 150 ms 5 s into the run, "machine-hold" holds every
+# processor for 80 ms then (above the probe, as a host would); the program itself takes
+# "spin", "lose" and "not-realtime" (see pulse_playback.cpp).
 set -uo pipefail
 
 program=$1
-mode=$2
-buffer=$3
-count=$4
+probe=$2
+mode=$3
+buffer=$4
+count=$5
 
 for tool in pulseaudio parec pactl; do
   if ! command -v "$tool" >/dev/null; then
@@ -111,8 +118,16 @@ recorder=$!
 pids+=("$recorder" "$stamper")
 exec 3>&-
 sleep 0.5
+# The probe watches from before the program starts until it ends.
+"$probe" watch "$dir/probe.txt" &
+watcher=$!
+pids+=("$watcher")
 "$program" play "$seconds" "$buffer" "$count" >"$dir/play.txt" &
 player=$!
+case "${PULSEWICK_DROPOUT_INJECT:-}" in
+  stop) (sleep 5 && kill -STOP "$player" && sleep 0.15; kill -CONT "$player") & ;;
+  machine-hold) (sleep 5 && "$probe" hold 80) & ;;
+esac
 # How much sound the server holds for the stream (its buffer and the sink's), the most of a
 # few looks.
 sleep 3
@@ -128,9 +143,14 @@ if ! wait "$player"; then
   tail -5 "$dir/server.log"
   exit 1
 fi
-grep -v '^hold: ' "$dir/play.txt"
+kill "$watcher" 2>/dev/null
+wait "$watcher" 2>/dev/null
+cat "$dir/play.txt"
+grep -v '^hold: ' "$dir/probe.txt"
 server_threads=$(thread_policies "$server")
 echo "sound server threads: $server_threads"
+server_realtime=no
+thread_realtime "$server" && server_realtime=yes
 sleep 0.3
 kill "$recorder" 2>/dev/null
 wait "$recorder" 2>/dev/null
@@ -147,32 +167,18 @@ if [ -z "$requested" ] || [ "$requested" -lt $((2 * buffer_ms)) ]; then
   exit 1
 fi
 
-# Sound in hand while a callback is written: the request less the buffer being filled. A
-# hold shorter than that cannot empty the server's buffer.
-in_hand=$((requested - buffer_ms))
+# The sound the server holds for the stream: after a hold has emptied it, the server may wait
+# until it holds that much again before it plays on.
+in_hand=$requested
 # How closely a hole is placed on the clock: the sink makes its sound up to a few of the
 # recorder's 5 ms pieces ahead, and the hole ends when the next callback's sound arrives.
 slack=$buffer_ms
+realtime_allowed=no
+[ ${#realtime[@]} -gt 0 ] && realtime_allowed=yes
 # The last second goes: the song stops while the recording still runs.
 "$program" check "$dir/monitor.raw" "$(awk "BEGIN { print $seconds - 1.5 }")" \
-  "$dir/monitor.times" "$dir/play.txt" "$in_hand" "$slack"
+  "$dir/monitor.times" "$dir/probe.txt" "$dir/play.txt" "$in_hand" "$slack" \
+  "$realtime_allowed" "$server_realtime"
 verdict=$?
-[ $verdict -eq 0 ] && exit 0
-[ $verdict -eq 2 ] && exit 1
-load=$(cut -d' ' -f1 /proc/loadavg)
-if ! grep -q '^audio thread: real-time' "$dir/play.txt"; then
-  echo "SKIP: holes not judged, the audio thread was not real-time here (load average $load)"
-  exit 77
-fi
-if ! thread_realtime "$server"; then
-  echo "SKIP: holes not judged, the server's main thread was not real-time here" \
-    "(load average $load)"
-  exit 77
-fi
-if [ $verdict -eq 3 ]; then
-  echo "SKIP: every hole overlaps a time the machine held a real-time thread back for" \
-    "$in_hand ms or more (load average $load)"
-  exit 77
-fi
-echo "load average: $load"
-exit 1
+[ $verdict -ne 0 ] && echo "load average: $(cut -d' ' -f1 /proc/loadavg)"
+exit $verdict

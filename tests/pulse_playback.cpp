@@ -4,20 +4,25 @@
 //   pulse_playback play SECONDS BUFFER [BUSY_THREADS]
 //       opens the default output with BUFFER frames, plays section 1 of the Demo song for
 //       SECONDS while BUSY_THREADS threads keep the processor busy, then stops. Reports how
-//       the audio thread is scheduled ("audio thread: real-time ..." or "... normal ...")
-//       and each time the machine held back a real-time thread ("hold: FROM TO", seconds
-//       on the monotonic clock).
+//       the audio thread is scheduled ("audio thread: real-time (fifo N)" or "... normal
+//       ..."). PULSEWICK_DROPOUT_INJECT makes it a faulty program, to check that the test
+//       catches the fault: "spin" (the callback computes for 70 ms at 4 s of sound and for
+//       85 ms at 9 s), "lose" (at 6 s one callback throws away ten buffers of rendered
+//       sound) or "not-realtime" (the first callback puts its thread back under the normal
+//       policy).
 //   pulse_playback record RECORDING STAMPS
 //       copies standard input (parec's raw stream) into RECORDING and writes STAMPS: for
 //       each read, the time it arrived and the frames recorded after it ("ARRIVAL FRAMES").
-//   pulse_playback check RECORDING SECONDS [STAMPS PLAY_LOG IN_HAND_MS SLACK_MS]
+//   pulse_playback check RECORDING SECONDS [STAMPS PROBE_LOG PLAY_LOG IN_HAND_MS SLACK_MS
+//                        REALTIME_ALLOWED SERVER_REALTIME]
 //       RECORDING is raw interleaved stereo float32 at 44100 Hz (parec --format=float32le);
 //       compares SECONDS from the first sound with the engine rendered offline and reports
-//       each hole of silence. Exit status 1 when anything differs, except frames the
-//       recording skips without silence (lost on the recorder's side, not a dropout).
-//       Given the recorder's STAMPS and the holds in the PLAY_LOG of the run, each hole is
-//       placed on the clock and excused when a hold of at least IN_HAND_MS overlaps it
-//       (within SLACK_MS); exit status 3 when every hole was excused.
+//       each hole: silence, other sound, or sound thrown away. Exit status 1 when anything
+//       differs. Given the recorder's STAMPS, the wakeup_probe's log of the machine's holds,
+//       the play log, the sound the server holds for the stream, how closely a hole is
+//       placed and whether real-time threads are allowed and the server's ran so ("yes" or
+//       "no"), each hole is placed on the clock and judged, and the run gets its verdict
+//       (dropout_judge.h): exit status 0 pass, 1 fail, 77 skipped.
 //   pulse_playback latency BUFFER HITS
 //       reads the monitor's raw float32 stereo stream on standard input (parec), sends HITS
 //       auditions to an idle engine and reports the time from each push to its sound.
@@ -41,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,6 +54,7 @@
 #include "audio/engine.h"
 #include "audio/kitdata.h"
 #include "audio/realtime_thread.h"
+#include "audio/sdl_audio.h"
 #include "dropout_judge.h"
 #include "model/model.h"
 
@@ -103,8 +110,91 @@ bool send_demo(CommandProducer& commands, const DemoCommands& c, bool play) {
     return ok;
 }
 
+// ---- Faults made to order ----------------------------------------------------
+
+enum class Fault { None, Spin, Lose, NotRealtime };
+
+Fault injected_fault() {
+    const char* name = std::getenv("PULSEWICK_DROPOUT_INJECT");
+    const std::string_view n = name ? name : "";
+    if (n == "spin") return Fault::Spin;
+    if (n == "lose") return Fault::Lose;
+    if (n == "not-realtime") return Fault::NotRealtime;
+    return Fault::None;
+}
+
+// The program's own callbacks with a fault added around them.
+class FaultyCallbacks final : public OutputCallbacks {
+  public:
+    FaultyCallbacks(std::unique_ptr<OutputCallbacks> inner, Fault fault, std::uint32_t rate,
+                    std::uint16_t channels)
+        : inner_(std::move(inner)), fault_(fault), rate_(rate), channels_(channels) {}
+
+    void data(void* buffer, std::size_t samples) noexcept override {  // audio thread
+        const double at = static_cast<double>(frames_) / rate_;
+        const double after = at + static_cast<double>(samples / channels_) / rate_;
+        frames_ += samples / channels_;
+        const auto crosses = [&](double second) { return at <= second && second < after; };
+        if (fault_ == Fault::NotRealtime && at == 0.0) {
+            const sched_param normal{};
+            sched_setscheduler(0, SCHED_OTHER, &normal);
+        }
+        if (fault_ == Fault::Spin && (crosses(4.0) || crosses(9.0))) {
+            const double until = monotonic_now() + (crosses(4.0) ? 0.070 : 0.085);
+            while (monotonic_now() < until) {
+            }
+        }
+        if (fault_ == Fault::Lose && crosses(6.0)) {
+            for (int k = 0; k < 10; ++k) inner_->data(buffer, samples);
+        }
+        inner_->data(buffer, samples);
+    }
+    void error(std::string_view text) noexcept override { inner_->error(text); }
+
+  private:
+    std::unique_ptr<OutputCallbacks> inner_;
+    Fault fault_;
+    std::uint32_t rate_;
+    std::uint16_t channels_;
+    std::uint64_t frames_ = 0;
+};
+
+// SDL's backend, whose streams get the fault.
+class FaultyBackend final : public AudioBackend {
+  public:
+    explicit FaultyBackend(Fault fault) : fault_(fault) {}
+    Result<std::vector<BackendDevice>> output_devices() override { return sdl_->output_devices(); }
+    std::optional<BackendDevice> default_output_device() override {
+        return sdl_->default_output_device();
+    }
+    Result<DeviceDescription> describe(const BackendDevice& device) override {
+        return sdl_->describe(device);
+    }
+    bool is_output(const BackendDevice& device) override { return sdl_->is_output(device); }
+    Result<OutputConfig> default_output_config(const BackendDevice& device) override {
+        return sdl_->default_output_config(device);
+    }
+    Result<std::unique_ptr<AudioStream>> build_output_stream(
+        const BackendDevice& device, const StreamConfig& config, SampleFormat format,
+        std::unique_ptr<OutputCallbacks> callbacks) override {
+        return sdl_->build_output_stream(
+            device, config, format,
+            std::make_unique<FaultyCallbacks>(std::move(callbacks), fault_, config.sample_rate,
+                                              std::max<std::uint16_t>(config.channels, 1)));
+    }
+
+  private:
+    Fault fault_;
+    std::unique_ptr<AudioBackend> sdl_ = make_sdl_audio_backend();
+};
+
 Result<AudioOutput> open_or_exit(std::uint32_t buffer) {
-    Result<AudioOutput> out = open_output_stream(std::nullopt, buffer);
+    const Fault fault = injected_fault();
+    Result<AudioOutput> out = [&] {
+        if (fault == Fault::None) return open_output_stream(std::nullopt, buffer);
+        FaultyBackend faulty(fault);  // the stream keeps SDL's audio started without it
+        return open_output_stream(faulty, std::nullopt, buffer);
+    }();
     if (!out) {
         std::fprintf(stderr, "audio: %s\n", out.error().c_str());
         std::exit(2);
@@ -139,91 +229,6 @@ std::string audio_thread_scheduling() {
     return "not found";
 }
 
-// How long and when the machine itself (a virtual machine whose processors the host takes
-// away, say) held back a thread that nothing in this process could hold back, on whichever
-// processor the audio thread or the server ran: a real-time thread on each processor
-// waits for a 1 ms timer over and over and notes each wake-up 2 ms late or more (two such
-// waits with no more than two ticks between them as one).
-// None when the threads could not be made real-time.
-class WakeUpProbe {
-  public:
-    static constexpr long long HOLD_US = 2000;
-
-    WakeUpProbe() {
-        const unsigned processors = std::max(std::thread::hardware_concurrency(), 1u);
-        holds_.resize(processors);
-        for (std::vector<Span>& h : holds_) h.reserve(4096);
-        for (unsigned cpu = 0; cpu < processors; ++cpu)
-            threads_.emplace_back([this, cpu] { run(cpu); });
-    }
-    ~WakeUpProbe() { stop(); }
-    void stop() {
-        running_ = false;
-        for (std::thread& t : threads_) {
-            if (t.joinable()) t.join();
-        }
-    }
-    // The longest wait past the timer.
-    std::optional<double> worst_ms() const {
-        if (!realtime_) return std::nullopt;
-        return worst_us_.load() / 1000.0;
-    }
-    // Every wait of HOLD_US or more, in time order; after stop().
-    std::vector<Span> holds() const {
-        std::vector<Span> all;
-        for (const std::vector<Span>& h : holds_) all.insert(all.end(), h.begin(), h.end());
-        std::sort(all.begin(), all.end(), [](Span a, Span b) { return a.from < b.from; });
-        return all;
-    }
-
-  private:
-    void run(unsigned cpu) {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(cpu, &set);
-        sched_setaffinity(0, sizeof set, &set);  // unpinned where that fails
-        if (!make_this_thread_realtime()) {
-            realtime_ = false;
-            return;
-        }
-        timespec next{};
-        clock_gettime(CLOCK_MONOTONIC, &next);
-        while (running_) {
-            next.tv_nsec += 1'000'000;
-            if (next.tv_nsec >= 1'000'000'000) {
-                next.tv_nsec -= 1'000'000'000;
-                next.tv_sec += 1;
-            }
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            const long long late_us =
-                (now.tv_sec - next.tv_sec) * 1'000'000LL + (now.tv_nsec - next.tv_nsec) / 1000;
-            long long worst = worst_us_.load();
-            while (late_us > worst && !worst_us_.compare_exchange_weak(worst, late_us)) {
-            }
-            std::vector<Span>& holds = holds_[cpu];
-            if (late_us >= HOLD_US) {
-                const Span hold{monotonic_seconds(next), monotonic_seconds(now)};
-                // Held again within two ticks of the last hold: the thread ran too little in
-                // between to count, so the two are one hold.
-                if (!holds.empty() && hold.from - holds.back().to <= 0.002) {
-                    holds.back().to = hold.to;
-                } else if (holds.size() < holds.capacity()) {
-                    holds.push_back(hold);
-                }
-            }
-            if (late_us > 1000) next = now;  // a stall is counted once, not as a backlog
-        }
-    }
-
-    std::atomic<bool> running_{true};
-    std::atomic<bool> realtime_{true};
-    std::atomic<long long> worst_us_{0};
-    std::vector<std::vector<Span>> holds_;  // one for each processor's thread
-    std::vector<std::thread> threads_;
-};
-
 int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
     Result<AudioOutput> out = open_or_exit(buffer);
     const DemoCommands demo = demo_commands(out->sample_rate);
@@ -237,7 +242,6 @@ int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
             }
         });
     }
-    const auto probe = std::make_unique<WakeUpProbe>();
     if (!send_demo(out->commands, demo, true)) return 2;
     const double look = std::min(seconds, 1.0);
     std::this_thread::sleep_for(std::chrono::duration<double>(look));
@@ -246,13 +250,6 @@ int play(double seconds, std::uint32_t buffer, unsigned busy_threads) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds - look));
     busy = false;
     for (std::thread& t : load) t.join();
-    probe->stop();
-    if (const std::optional<double> worst = probe->worst_ms()) {
-        std::printf("real-time wake-up delay: at most %.1f ms\n", *worst);
-        for (const Span& h : probe->holds()) std::printf("hold: %.6f %.6f\n", h.from, h.to);
-    } else {
-        std::printf("real-time wake-up delay: unknown, no real-time thread allowed\n");
-    }
     const EngineStatus& status = *out->status;
     std::printf("callbacks %llu, frames %llu, steps %llu, stream errors %u\n",
                 static_cast<unsigned long long>(status.callbacks.load()),
@@ -357,36 +354,68 @@ int record(const char* path, const char* stamps_path) {
     return 0;
 }
 
-// What a run's holes are judged by: the recorder's stamps, the machine's holds, the sound
-// the server held (a shorter hold cannot explain a hole) and how closely a hole is placed.
+// What a run's holes are judged by: the recorder's stamps, the machine's holds as the probe
+// saw them, the sound the server holds for the stream and how closely a hole is placed; and
+// what else the run says about the program.
 struct Judgement {
     std::vector<Stamp> stamps;
     std::vector<Span> holds;
     double in_hand = 0.0;
     double slack = 0.0;
+    dropouts::RunFacts facts;
 };
 
-std::optional<Judgement> read_judgement(const char* stamps_path, const char* play_log,
-                                        double in_hand_ms, double slack_ms) {
+// The priority of "fifo N" or "rr N" after `prefix` in a log line; none when the line
+// reports the normal policy.
+std::optional<int> realtime_priority(const std::string& line, std::string_view prefix) {
+    if (!line.starts_with(prefix)) return std::nullopt;
+    int priority = 0;
+    const char* rest = line.c_str() + prefix.size();
+    if (std::sscanf(rest, "real-time (fifo %d)", &priority) == 1 ||
+        std::sscanf(rest, "real-time (rr %d)", &priority) == 1) {
+        return priority;
+    }
+    return std::nullopt;
+}
+
+// The recorder's stamps, the probe's log (its priority and holds), the player's log (how
+// its audio thread ran) and the script's word on whether real-time threads are allowed here
+// and the server's thread ran so ("yes" or "no").
+std::optional<Judgement> read_judgement(char** args) {
+    const auto yes = [](const char* word) { return std::string_view(word) == "yes"; };
     Judgement j;
-    j.in_hand = in_hand_ms / 1000.0;
-    j.slack = slack_ms / 1000.0;
-    std::ifstream stamps(stamps_path);
+    std::ifstream stamps(args[0]);
     double arrival = 0.0;
     unsigned long long frames = 0;
     while (stamps >> arrival >> frames) j.stamps.push_back({arrival, frames});
-    std::ifstream log(play_log);
+    if (j.stamps.empty()) return std::nullopt;
+    std::optional<int> probe_priority;
+    std::ifstream probe_log(args[1]);
     std::string line;
-    while (std::getline(log, line)) {
+    while (std::getline(probe_log, line)) {
         Span h;
         if (std::sscanf(line.c_str(), "hold: %lf %lf", &h.from, &h.to) == 2) j.holds.push_back(h);
+        if (const auto p = realtime_priority(line, "probe: ")) probe_priority = p;
     }
-    if (j.stamps.empty()) return std::nullopt;
+    std::optional<int> audio_priority;
+    std::ifstream play_log(args[2]);
+    while (std::getline(play_log, line)) {
+        if (const auto p = realtime_priority(line, "audio thread: ")) audio_priority = p;
+    }
+    j.in_hand = std::atof(args[3]) / 1000.0;
+    j.slack = std::atof(args[4]) / 1000.0;
+    j.facts.realtime_allowed = yes(args[5]);
+    j.facts.server_realtime = yes(args[6]);
+    j.facts.audio_realtime = audio_priority.has_value();
+    // A probe at the audio thread's priority or below would be held back by it.
+    j.facts.probe_above_audio =
+        probe_priority && (!audio_priority || *probe_priority > *audio_priority);
     return j;
 }
 
-// Whether the hole over recorded frames [from, to) is excused, and why, on one line.
-bool judge_hole(const Judgement& j, std::size_t from, std::size_t to) {
+// Whether the hole over the recorded frames [from, to) of `lost` seconds of sound is
+// excused, and why, on one line.
+bool judge_hole(const Judgement& j, std::size_t from, std::size_t to, double lost) {
     constexpr double WINDOW = 2.0;  // seconds of reads either side that place the hole
     const auto start = dropouts::frame_time(j.stamps, static_cast<double>(from), RATE, WINDOW);
     const auto end = dropouts::frame_time(j.stamps, static_cast<double>(to), RATE, WINDOW);
@@ -394,23 +423,32 @@ bool judge_hole(const Judgement& j, std::size_t from, std::size_t to) {
         std::printf("  not excused: no read of the recorder near it places it on the clock\n");
         return false;
     }
-    if (const auto hold = dropouts::excusing_hold({*start, *end}, j.holds, j.in_hand, j.slack)) {
-        const double before_ms = 1000.0 * (*start - hold->from);
+    const dropouts::Hole hole{{*start, *end}, lost};
+    if (const auto held = dropouts::excusing_hold(hole, j.holds, j.in_hand, j.slack)) {
+        const double before_ms = 1000.0 * (*start - held->from);
         std::printf(
-            "  excused: the machine held a real-time thread back for %.1f ms, from %.1f ms "
+            "  excused: the machine held real-time threads back for %.1f ms, from %.1f ms "
             "%s\n",
-            1000.0 * (hold->to - hold->from), std::abs(before_ms),
-            before_ms >= 0.0 ? "before the hole" : "after the hole began");
+            1000.0 * (held->to - held->from), std::abs(before_ms),
+            before_ms >= 0.0 ? "before the hole" : "after the hole began (as placed)");
         return true;
     }
-    double longest = 0.0;
-    for (const Span& h : j.holds) longest = std::max(longest, h.to - h.from);
     std::printf(
-        "  not excused: no hold of %.1f ms or more across it (the run's longest: %.1f ms)\n",
-        1000.0 * j.in_hand, 1000.0 * longest);
+        "  not excused: the machine held nothing back from before it began for %.1f ms; holds "
+        "near it (ms from its start + length):",
+        1000.0 * lost);
+    int shown = 0;
+    for (const Span& h : j.holds) {
+        if (h.to < *start - 0.2 || h.from > *end + 0.05) continue;
+        if (++shown > 12) break;
+        std::printf(" %.1f+%.1f", 1000.0 * (h.from - *start), 1000.0 * (h.to - h.from));
+    }
+    std::printf(shown == 0 ? " none\n" : "\n");
     return false;
 }
 
+// Exit status 0 when the recording is the engine's sound, else 1; with a judgement, the
+// run's verdict: 0 pass, 1 fail, 77 skipped.
 int check(const char* path, double seconds, const std::optional<Judgement>& judgement) {
     std::ifstream in(path, std::ios::binary);
     Frames rec;
@@ -449,47 +487,63 @@ int check(const char* path, double seconds, const std::optional<Judgement>& judg
             ++j;
             continue;
         }
-        // A dropout: mostly the sound stops and goes on later from where it stopped.
+        // A dropout: mostly the sound stops and goes on later from where it stopped; sound may
+        // also be thrown away, with or without silence in its place. Either is a hole.
         std::size_t silence = 0;
         while (i + silence < end && silent_frame(rec, i + silence)) ++silence;
         const auto again = agree_again(rec, i + silence, ref, index, j);
         const double ms = 1000.0 * static_cast<double>(silence) / RATE;
         const double at = static_cast<double>(i - rec_start) / RATE;
         ++holes;
-        longest_ms = std::max(longest_ms, ms);
         if (!again) {
+            longest_ms = std::max(longest_ms, ms);
             std::printf(
                 "hole at %.3f s: %.2f ms of silence, the sound never matches again "
                 "(recorded %g %g, expected %g %g)\n",
                 at, ms, rec[2 * i], rec[2 * i + 1], ref[2 * j], ref[2 * j + 1]);
-            if (judgement && judge_hole(*judgement, i, i + std::max<std::size_t>(silence, 1))) {
+            if (judgement &&
+                judge_hole(*judgement, i, i + std::max<std::size_t>(silence, 1), ms / 1000.0)) {
                 ++excused;
             }
             break;
         }
-        const auto frame = [](std::size_t f) { return static_cast<double>(f); };
-        const double shift =
-            1000.0 * ((frame(again->first) - frame(i)) - (frame(again->second) - frame(j))) / RATE;
-        if (silence == 0 && shift < 0.0) {
-            // The recording jumps ahead without a gap: frames the program delivered were lost
-            // between the server and the recorder. A late program leaves silence instead.
-            --holes;
-            std::printf("recording skips %.2f ms at %.3f s (no silence: not a dropout)\n", -shift,
-                        at);
-        } else {
-            late_ms += shift;
-            std::printf("hole at %.3f s: %.2f ms of silence, then %.2f ms late in all\n", at, ms,
-                        late_ms);
-            if (judgement && judge_hole(*judgement, i, again->first)) ++excused;
-        }
+        // Recorded frames that are neither silence nor the sound, and sound that never came.
+        const auto ms_of = [](std::size_t frames) {
+            return 1000.0 * static_cast<double>(frames) / RATE;
+        };
+        const double other_ms = ms_of(again->first - i - silence);
+        const double thrown_ms = ms_of(again->second - j);
+        late_ms += ms + other_ms - thrown_ms;
+        const double lost_ms = ms + other_ms + thrown_ms;
+        longest_ms = std::max(longest_ms, lost_ms);
+        std::printf("hole at %.3f s: %.2f ms of silence", at, ms);
+        if (other_ms > 0.0) std::printf(", %.2f ms of other sound", other_ms);
+        if (thrown_ms > 0.0) std::printf(", %.2f ms of the sound thrown away", thrown_ms);
+        std::printf(", then %.2f ms %s in all\n", std::abs(late_ms),
+                    late_ms < 0.0 ? "early" : "late");
+        if (judgement && judge_hole(*judgement, i, again->first, lost_ms / 1000.0)) ++excused;
         i = again->first;
         j = again->second;
     }
     std::printf("checked %.1f s: %zu holes, longest %.2f ms", seconds, holes, longest_ms);
     if (judgement) std::printf(", %zu of them excused", excused);
     std::printf("\n");
-    if (holes == 0) return 0;
-    return excused == holes ? 3 : 1;
+    if (!judgement) return holes == 0 ? 0 : 1;
+    dropouts::RunFacts facts = judgement->facts;
+    facts.holes = holes;
+    facts.excused = excused;
+    const dropouts::RunVerdict verdict = dropouts::judge_run(facts);
+    switch (verdict.verdict) {
+        case dropouts::Verdict::Pass:
+            return 0;
+        case dropouts::Verdict::Fail:
+            std::printf("FAIL: %s\n", verdict.why);
+            return 1;
+        case dropouts::Verdict::Skip:
+            std::printf("SKIP: %s\n", verdict.why);
+            return 77;
+    }
+    return 1;
 }
 
 int latency(std::uint32_t buffer, int hits) {
@@ -581,9 +635,8 @@ int main(int argc, char** argv) {
     }
     if (mode == "record" && argc == 4) return record(argv[2], argv[3]);
     if (mode == "check" && argc == 4) return check(argv[2], std::atof(argv[3]), std::nullopt);
-    if (mode == "check" && argc == 8) {
-        const std::optional<Judgement> judgement =
-            read_judgement(argv[4], argv[5], std::atof(argv[6]), std::atof(argv[7]));
+    if (mode == "check" && argc == 11) {
+        const std::optional<Judgement> judgement = read_judgement(argv + 4);
         if (!judgement) {
             std::fprintf(stderr, "check: no stamps in %s\n", argv[4]);
             return 2;
@@ -596,8 +649,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: pulse_playback play SECONDS BUFFER [BUSY_THREADS]\n"
                  "       pulse_playback record RECORDING STAMPS\n"
-                 "       pulse_playback check RECORDING SECONDS [STAMPS PLAY_LOG IN_HAND_MS "
-                 "SLACK_MS]\n"
+                 "       pulse_playback check RECORDING SECONDS [STAMPS PROBE_LOG PLAY_LOG "
+                 "IN_HAND_MS SLACK_MS REALTIME_ALLOWED SERVER_REALTIME]\n"
                  "       pulse_playback latency BUFFER HITS\n");
     return 2;
 }
