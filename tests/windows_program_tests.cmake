@@ -65,7 +65,8 @@ endforeach()
 # (PULSEWICK_WINE_SETTINGS_PREFIX), beside the other tests, on displays found from a
 # number of their own.
 # Display scaling: the window keeps the wanted size in pixels at 96, 120 and 144 dpi, and
-# the interactive window, grown on its second frame, stays centred on a 1920x1080 screen.
+# the interactive window, grown on its second frame, stays centred on a 1920x1080 screen
+# and fits a 1366x768 one.
 add_test(NAME wine_dpi COMMAND ${scripts}/wine_dpi_test.sh ${wine}/pulsewick ${png_check} ${PULSEWICK_WINE64})
 set_tests_properties(wine_dpi PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settings_prefix
   ENVIRONMENT PULSEWICK_XVFB_FROM=300)
@@ -84,7 +85,7 @@ set_tests_properties(wine_fonts PROPERTIES TIMEOUT 400 RESOURCE_LOCK wine_settin
 # for the self-test instead, which then runs first.
 set_tests_properties(wine_shots_all PROPERTIES DEPENDS wine_selftest)
 set(wine_costs
-  wine_shots_all=60 wine_dpi=35 wine_fonts=21 song_dialogs_app_test=13 dialogs_test=7
+  wine_shots_all=60 wine_dpi=50 wine_fonts=21 song_dialogs_app_test=13 dialogs_test=7
   app_test=7 track_grid_test=6 section_band_test=6 app_engine_link_test=5 engine_sdl_test=5
   transport_test=5 wine_shots_transport=4)
 foreach(entry ${wine_costs})
