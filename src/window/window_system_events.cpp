@@ -24,20 +24,32 @@ WindowSystemPointer pointer(WindowSystemPointer::Kind kind, std::uint8_t sdl_but
 
 #if defined(_WIN32)
 
+// The mouse button messages whose times are noted, as SDL numbers their buttons.
+struct ButtonMessage {
+    UINT message;
+    WindowSystemPointer::Kind kind;
+    std::uint8_t sdl_button;
+};
+constexpr ButtonMessage BUTTON_MESSAGES[] = {
+    {WM_LBUTTONDOWN, WindowSystemPointer::Kind::Press, SDL_BUTTON_LEFT},
+    {WM_LBUTTONUP, WindowSystemPointer::Kind::Release, SDL_BUTTON_LEFT},
+    {WM_RBUTTONDOWN, WindowSystemPointer::Kind::Press, SDL_BUTTON_RIGHT},
+    {WM_RBUTTONUP, WindowSystemPointer::Kind::Release, SDL_BUTTON_RIGHT},
+    {WM_MBUTTONDOWN, WindowSystemPointer::Kind::Press, SDL_BUTTON_MIDDLE},
+    {WM_MBUTTONUP, WindowSystemPointer::Kind::Release, SDL_BUTTON_MIDDLE},
+};
+
+const ButtonMessage* button_message(UINT message) {
+    for (const ButtonMessage& m : BUTTON_MESSAGES) {
+        if (m.message == message) return &m;
+    }
+    return nullptr;
+}
+
 // Runs inside SDL's event pump for each message it takes, before it dispatches it: the
 // message's time goes into the event queue just ahead of the SDL event the message makes.
 void SDLCALL note_message_time(void* userdata, void*, unsigned int message, Uint64, Sint64) {
-    switch (message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-            break;
-        default:
-            return;
-    }
+    if (!button_message(message)) return;
     SDL_Event e{};
     e.type = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(userdata));
     e.user.code = static_cast<Sint32>(message);
@@ -96,32 +108,11 @@ std::optional<WindowSystemPointer> window_system_pointer(const SDL_Event& event,
                                                          std::uint32_t hook_event) {
 #if defined(_WIN32)
     if (event.type != hook_event) return std::nullopt;
-    using Kind = WindowSystemPointer::Kind;
-    const auto time_ms =
-        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(event.user.data1));
-    WindowSystemPointer p;
-    switch (event.user.code) {
-        case WM_LBUTTONDOWN:
-            p = pointer(Kind::Press, SDL_BUTTON_LEFT, time_ms);
-            break;
-        case WM_LBUTTONUP:
-            p = pointer(Kind::Release, SDL_BUTTON_LEFT, time_ms);
-            break;
-        case WM_RBUTTONDOWN:
-            p = pointer(Kind::Press, SDL_BUTTON_RIGHT, time_ms);
-            break;
-        case WM_RBUTTONUP:
-            p = pointer(Kind::Release, SDL_BUTTON_RIGHT, time_ms);
-            break;
-        case WM_MBUTTONDOWN:
-            p = pointer(Kind::Press, SDL_BUTTON_MIDDLE, time_ms);
-            break;
-        case WM_MBUTTONUP:
-            p = pointer(Kind::Release, SDL_BUTTON_MIDDLE, time_ms);
-            break;
-        default:
-            return std::nullopt;
-    }
+    const ButtonMessage* m = button_message(static_cast<UINT>(event.user.code));
+    if (!m) return std::nullopt;
+    WindowSystemPointer p =
+        pointer(m->kind, m->sdl_button,
+                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(event.user.data1)));
     // The message time is the system's tick count when it was made.
     p.system_now_ms = static_cast<std::uint32_t>(GetTickCount());
     return p;
