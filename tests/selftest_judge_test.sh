@@ -11,7 +11,10 @@ trap 'rm -rf "$tmp"' EXIT
 passed=$here/selftest_logs/passed.log
 fail=0
 
+COUNT_IN_CLICKS="Space with count-in: clicks play, Stop shows, the playhead does not move"
 COUNT_IN="after one bar the section plays"
+COUNT_IN_AGAIN="the count-in runs again"
+CANCEL="Space in the count-in cancels it: no step plays"
 CUE="click a section while it plays: it waits for the end of the bar"
 END="Play song from the last section: the song ends, and the first section is selected"
 PLAYHEAD="Space: the section plays and the playhead moves"
@@ -38,22 +41,28 @@ variant() {
   sed -i "\$s/.*/$failed checks failed/" "$out"
 }
 
+# The playhead check's steps and the frames they give: 14 steps, 33.1 ms, within the 33.5 ms
+# that the script's waits assume; 15 steps, 35.9 ms, beyond.
 variant passed
-# 31 steps in 52 frames: 77.1 ms a frame, more than the 73.5 ms that the count-in's waits allow.
-variant count_in_late_slow steps 31 "$COUNT_IN" "count None playhead Some((1, 0, 11)) steps 12"
-variant count_in_late_fast steps 29 "$COUNT_IN" "count None playhead Some((1, 0, 11)) steps 12"
 variant cue_late_slow steps 15 "$CUE" "cued None sel 5"
-# 14 steps in 52 frames: 33.1 ms a frame, within the 33.5 ms that the cue's waits allow.
 variant cue_late_fast steps 14 "$CUE" "cued None sel 5"
-variant end_late_slow steps 18 "$END" "playing false sel 0 msg None"
-# 16 steps: 38.4 ms a frame, more than the cue allows but within the song end's 40.2 ms.
-variant end_late_fast steps 16 "$END" "playing false sel 0 msg None"
-variant both_late_slow steps 18 "$CUE" "cued None sel 5" "$END" "playing false sel 0 msg None"
-variant both_late_one_fast steps 16 "$CUE" "cued None sel 5" "$END" "playing false sel 0 msg None"
+variant end_late_slow steps 15 "$END" "playing false sel 0 msg None"
+variant end_late_fast steps 14 "$END" "playing false sel 0 msg None"
+variant count_in_late_slow steps 15 "$COUNT_IN" "count None playhead Some((1, 0, 11)) steps 12"
+variant count_in_late_fast steps 14 "$COUNT_IN" "count None playhead Some((1, 0, 11)) steps 12"
+# As a run beside busy loops failed: the count-in over at the first check, the section
+# played on at the second, the song's message gone; the frames measured at 121 ms.
+variant busy_run steps 48 "$COUNT_IN_CLICKS" "count None playhead Some((1, 0, 1)) steps 2" \
+  "$COUNT_IN" "count None playhead Some((1, 1, 6)) steps 23" "$END" "playing false sel 0 msg None"
+variant count_in_again_late steps 30 "$COUNT_IN_AGAIN" "None" "$CANCEL" "steps 9, before 4"
+variant count_in_again_late_fast steps 9 "$COUNT_IN_AGAIN" "None" "$CANCEL" "steps 9, before 4"
 # Slow frames never leave the song playing, nor the section unqueued before the bar ends,
-# nor the count-in unfinished, nor another section playing after it.
+# nor the count-in unfinished, nor another section playing after it, nor playback going on
+# after the cancelling Space without a step more.
 variant count_in_stuck steps 40 "$COUNT_IN" "count Some((4, 4)) playhead None steps 0"
 variant count_in_wrong_section steps 40 "$COUNT_IN" "count None playhead Some((2, 0, 11)) steps 12"
+variant count_in_clicks_no_steps steps 40 "$COUNT_IN_CLICKS" "count None playhead None steps 0"
+variant cancel_without_steps steps 40 "$CANCEL" "steps 4, before 4"
 variant end_not_ended steps 19 "$END" "playing true sel 7 msg None"
 variant cue_missed steps 19 "$CUE" "cued None sel 1"
 variant tempo_wrong steps 19 "click +: tempo 113" "112"
@@ -71,16 +80,19 @@ printf '%s' "$(cat "$tmp/no_line_feed.log")" >"$tmp/no_line_feed.log"
 # log | verdict (0 pass, 1 fail, 2 late with slow frames, 3 late without them)
 verdicts=(
   "passed|0"
-  "count_in_late_slow|2"
-  "count_in_late_fast|3"
   "cue_late_slow|2"
   "cue_late_fast|3"
   "end_late_slow|2"
   "end_late_fast|3"
-  "both_late_slow|2"
-  "both_late_one_fast|3"
+  "count_in_late_slow|2"
+  "count_in_late_fast|3"
+  "busy_run|2"
+  "count_in_again_late|2"
+  "count_in_again_late_fast|3"
   "count_in_stuck|1"
   "count_in_wrong_section|1"
+  "count_in_clicks_no_steps|1"
+  "cancel_without_steps|1"
   "end_not_ended|1"
   "cue_missed|1"
   "tempo_wrong|1"

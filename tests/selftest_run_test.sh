@@ -3,11 +3,11 @@
 # passes only when its log holds every check of the script, each passed, and ends with
 # "0 checks failed". The exit code alone says nothing: the program ends with 0 either way.
 #
-# Two checks come late when the machine makes the frames slow (selftest_judge.sh names them
+# Some checks come late when the machine makes the frames slow (selftest_judge.sh names them
 # and gives the rule). When they are the only checks that failed, the self-test runs once
 # more in a fresh data folder. When they fail again and that log shows frames longer than
-# their waits allow, the test is skipped (exit 77) with that reason; when it shows no such
-# frames, the test fails. Any other failed check fails the test at once.
+# the script's waits assume, the test is skipped (exit 77) with that reason; when it shows
+# no such frames, the test fails. Any other failed check fails the test at once.
 # Usage: selftest_run_test.sh PULSEWICK
 set -euo pipefail
 program=$1
@@ -45,10 +45,10 @@ if [ "$verdict" -ne 0 ]; then
     0) echo "The second run passed every check." ;;
     1) fail "the self-test's second run failed" ;;
     2)
-      echo "SKIP: the checks above came late twice, and the frames were longer than their waits allow"
+      echo "SKIP: the checks above came late twice, with frames longer than the script's waits assume"
       exit 77
       ;;
-    *) fail "the checks above came late twice, yet the frames were no longer than their waits allow" ;;
+    *) fail "the checks above came late twice, yet the frames were no longer than the waits assume" ;;
   esac
 fi
 grep '^     ' "$log"

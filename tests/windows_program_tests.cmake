@@ -27,7 +27,8 @@ set(scripts ${CMAKE_CURRENT_SOURCE_DIR})
 find_program(XVFB_RUN xvfb-run REQUIRED)
 set(shots ${CMAKE_CURRENT_BINARY_DIR}/wine_shots)
 
-# Skipped (77) when the checks that come late with slow frames fail twice with slow frames.
+# Skipped (77) when the checks that come late with slow frames fail twice, in a run whose
+# frames were slower than the script's waits assume.
 add_test(NAME wine_selftest COMMAND ${scripts}/selftest_run_test.sh ${wine}/pulsewick)
 set_tests_properties(wine_selftest PROPERTIES TIMEOUT 800 RUN_SERIAL TRUE SKIP_RETURN_CODE 77)
 
