@@ -2,7 +2,8 @@
 #
 # Some checks of the script wait a number of frames, or a time and then a few frames, for a
 # moment that the audio clock sets, counted from a Space that the script presses (one step
-# is 15/112 s at the demo song's 112 BPM, a bar 16 steps):
+# is 15/112 s at the demo song's 112 BPM, a bar 16 steps; the frames and times are the
+# queued input, waits and pauses of the rows of SELFTEST_SCRIPT from "count-in-on" on):
 #  - "Space with count-in" comes at most 0.8 s and 3 frames after its Space, and wants the
 #    one-bar count-in still running; "the count-in runs again" likewise 0.7 s and 3 frames.
 #    "Space in the count-in cancels it" needs that Space to come within the count-in, one
@@ -25,10 +26,10 @@
 # played by then (m, the first at once). The engine renders a step at most one buffer before
 # its time (the buffer's length ends the detail of "audio device is open") and never before
 # the Space, so those frames lasted at least (m - 1) * 15/112 s less one buffer, on
-# average. That check is itself no late one, so a fault of the program that makes a named
-# check fail does not make this measure long. The frame times of the log's last line do not
-# serve: they leave out the wait between frames, and their maximum comes from the first
-# frames of every run.
+# average. That check is none of the named ones, and what else makes a named check fail
+# leaves this measure as it is, but for a wrong tempo, which the engine's own tests hold.
+# The frame times of the log's last line do not serve: they leave out the wait between
+# frames, and their maximum comes from the first frames of every run.
 
 # The failed checks that a slow run explains, as their log lines read when they came late
 # (extended regular expressions).
