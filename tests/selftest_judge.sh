@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the self-test's tests: how one self-test log is judged.
 #
 # Some checks of the script wait a number of frames, or a time and then a few frames, for a
