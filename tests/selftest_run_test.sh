@@ -2,33 +2,54 @@
 # Runs the real program's self-test under Xvfb with a fresh data folder and dummy audio, and
 # passes only when its log holds every check of the script, each passed, and ends with
 # "0 checks failed". The exit code alone says nothing: the program ends with 0 either way.
+#
+# Some checks come late when the machine makes the frames slow (selftest_judge.sh names them
+# and gives the rule). When they are the only checks that failed, the self-test runs once
+# more in a fresh data folder. When they fail again and that log shows frames longer than
+# the script's waits assume, the test is skipped (exit 77) with that reason; when it shows
+# no such frames, the test fails. Any other failed check fails the test at once.
 # Usage: selftest_run_test.sh PULSEWICK
 set -euo pipefail
 program=$1
+here=$(dirname "$0")
 
-source "$(dirname "$0")/program_run.sh"
-log=$work/selftest.log
-data=$work/data-selftest
+source "$here/program_run.sh"
+source "$here/selftest_judge.sh"
 
-run_program selftest 300 --selftest "$log" || exit 1
-if [ ! -f "$log" ]; then echo "FAIL: no log $log"; exit 1; fi
+# run_selftest N: the self-test's run N; sets "log" and "verdict" (selftest_judge's, or 1
+# when the data folder is not as the run should leave it) and prints the judgement.
+run_selftest() {
+  local name=selftest-$1
+  log=$work/$name.log
+  local data=$work/data-$name
+  run_program "$name" 300 --selftest "$log" || exit 1
+  verdict=0
+  selftest_judge "$log" || verdict=$?
+  if [ -f "$data/settings.json" ]; then echo "the self-test wrote the settings"; verdict=1; fi
+  if [ ! -f "$data/Songs/Self test.json" ]; then echo "the saved song is missing"; verdict=1; fi
+}
 
-fail=0
-checks=$(grep -c -E '^(ok   |FAIL )' "$log" || true)
-failed=$(grep -c '^FAIL ' "$log" || true)
-last=$(tail -n 1 "$log")
-if [ "$checks" -ne 54 ]; then echo "FAIL: $checks check lines, wanted 54"; fail=1; fi
-if [ "$last" != "$failed checks failed" ]; then echo "FAIL: last line: $last"; fail=1; fi
-
-if [ "$failed" -ne 0 ]; then echo "FAIL: $failed checks failed"; fail=1; fi
-if [ -n "$(tail -c 1 "$log")" ]; then echo "FAIL: the log does not end with a line feed"; fail=1; fi
-if ! grep -q '^     CPU time of a frame: ' "$log"; then echo "FAIL: no frame-time line"; fail=1; fi
-if [ -f "$data/settings.json" ]; then echo "FAIL: the self-test wrote the settings"; fail=1; fi
-if [ ! -f "$data/Songs/Self test.json" ]; then echo "FAIL: the saved song is missing"; fail=1; fi
-
-if [ "$fail" -ne 0 ]; then
-  echo "--- log:"; cat "$log"
+fail() {
+  echo "FAIL: $1"
+  echo "--- log:"
+  cat "$log"
   exit 1
+}
+
+run_selftest 1
+if [ "$verdict" -eq 1 ]; then fail "the self-test failed"; fi
+if [ "$verdict" -ne 0 ]; then
+  echo "The checks above came late, as they do when frames are slow: the self-test runs again."
+  run_selftest 2
+  case $verdict in
+    0) echo "The second run passed every check." ;;
+    1) fail "the self-test's second run failed" ;;
+    2)
+      echo "SKIP: the checks above came late twice, with frames longer than the script's waits assume"
+      exit 77
+      ;;
+    *) fail "the checks above came late twice, yet the frames were no longer than the waits assume" ;;
+  esac
 fi
 grep '^     ' "$log"
 echo "self-test: 54 checks run, the log is complete"
