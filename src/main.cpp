@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -39,16 +40,19 @@ int main(int argc, char** argv) {
     window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
                          blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
-    // The first frame's fonts and drum pictures are baked while SDL and the OpenGL driver
-    // start, for the window's size at one pixel per point (the window is made in pixels);
-    // the toolkit's context waits for them. (Held by a shared handle: the app creator
-    // must be copyable.)
-    auto faces = std::make_shared<std::future<FirstFonts>>();
+    // The fonts and drum pictures of the first frame, and of the first frame after the
+    // second frame's resize, are baked while SDL and the OpenGL driver start, at one pixel
+    // per point (the window is made in pixels; the display's scale is not known yet, so
+    // the resize is taken to be the one at scale 1); the toolkit's context waits for them.
+    // (Held by a shared handle: the app creator must be copyable.)
+    auto faces = std::make_shared<std::future<StartFonts>>();
     try {
         const WindowSize inner{static_cast<float>(window_length(window.inner_size.width)),
                                static_cast<float>(window_length(window.inner_size.height))};
-        *faces = std::async(std::launch::async, [inner] {
-            return App::bake_first_fonts(system_font_definitions(), inner, 1.0f);
+        std::optional<WindowSize> resized = second_frame_inner_size(std::nullopt);
+        if (options.shots || *resized == inner) resized.reset();  // the window keeps its size
+        *faces = std::async(std::launch::async, [inner, resized] {
+            return App::bake_start_fonts(system_font_definitions(), inner, resized);
         });
     } catch (const std::system_error&) {
         // No thread: the app bakes them itself before its first frame.
@@ -63,7 +67,7 @@ int main(int argc, char** argv) {
                        const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
         AppServices services = make_unattended_modes(options);
         std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
-        app->first_fonts = faces;
+        app->start_fonts = faces;
         return app;
     };
     if (auto error = run_window(window, creator)) {

@@ -168,6 +168,10 @@ class Fonts {
     // The layout scale of the frame; its standard sizes are baked at the next update.
     void set_scale(float scale);
     float scale() const { return scale_; }
+    // While held, the standard sizes that an installation with the main screen's only
+    // left for later wait (the window is about to take another scale, whose sizes its
+    // frames will ask for).
+    void hold_standard_sizes(bool hold) { standard_sizes_held_ = hold; }
 
     // The font to draw (style, size) with in this frame: the baked one, else the nearest
     // baked size of the family (drawn scaled until the next update). Null only before
@@ -186,6 +190,10 @@ class Fonts {
     // The frame being drawn asked for a size or a character that is not baked (it draws
     // with a stand-in until the next update).
     bool frame_asked_for_more() const { return pending_; }
+    // Lookups so far that found their size not baked and were served by a stand-in (text
+    // drawn or measured with another size's font): a frame that raises it showed text that
+    // is not yet its own.
+    std::uint64_t stand_in_count() const { return stand_ins_; }
     // Between frames only (the atlas must not be locked by a frame). Bakes what frames
     // asked for; while the scale is still changing from frame to frame (a window being
     // resized) it waits for one steady frame. Returns true when the atlas was rebuilt:
@@ -217,6 +225,8 @@ class Fonts {
 
     Slot& slot_for(FontStyle style, float size);
     ImFont* usable_font(const Slot& slot, FontFamily family) const;
+    // usable_font for a lookup of the frame, counting a stand-in.
+    ImFont* lookup(const Slot& slot, FontFamily family);
     void request_standard_sizes(StandardSizes sizes = StandardSizes::All);
     bool build(bool builtin_only);
 
@@ -228,7 +238,9 @@ class Fonts {
     float scale_at_last_update_ = 1.0f;
     std::uint64_t epoch_ = 1;
     bool pending_ = false;
+    std::uint64_t stand_ins_ = 0;
     bool standard_sizes_due_ = false;  // installed with the main screen's sizes only
+    bool standard_sizes_held_ = false;
     // One-entry cache of the last lookup: text is measured character by character.
     Key last_key_{FontFamily::Proportional, -1};
     Slot* last_slot_ = nullptr;
