@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -87,8 +88,9 @@ void BM_BakeStartFonts(benchmark::State& state) {
     const WindowSize first{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
     std::optional<WindowSize> resized;
     if (state.range(0) != 0) resized = second_frame_inner_size(std::nullopt);
+    const std::atomic<bool> window_waits{false};
     for (auto _ : state) {
-        StartFonts baked = App::bake_start_fonts(faces, first, resized);
+        StartFonts baked = App::bake_start_fonts(faces, first, resized, window_waits);
         benchmark::DoNotOptimize(baked.first.fonts.get());
     }
 }

@@ -825,7 +825,8 @@ StartFonts start_fonts_ahead(WindowSize first, WindowSize resized) {
     ImGuiContext* context = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(nullptr);
     std::future<StartFonts> baking = std::async(std::launch::async, [=] {
-        return App::bake_start_fonts(FontDefinitions::builtin(), first, resized);
+        const std::atomic<bool> window_waits{false};
+        return App::bake_start_fonts(FontDefinitions::builtin(), first, resized, window_waits);
     });
     StartFonts baked = baking.get();
     ImGui::SetCurrentContext(context);
@@ -881,6 +882,27 @@ TEST(ResizedWindow, NoTextIsDrawnWithStandInsFromTheStartToTheFirstFrameAtTheNew
         EXPECT_FALSE(h.app->fonts->icons().frame_asked_for_more());
         EXPECT_EQ(address(h.app->fonts.get()) == ahead, c.ahead_taken);
         EXPECT_FALSE(h.app->resized_fonts.baked.has_value());  // taken, not kept
+    }
+}
+
+TEST(ResizedWindow, TheStartBakeLeavesItsFontsOutWhenTheWindowWaitsForTheBake) {
+    // A window ready for its toolkit before the first frame's fonts are baked waits no
+    // longer than for those: the App bakes the resized window's before the second frame.
+    const WindowSize resized = second_frame_inner_size(std::nullopt);
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits);
+        ImGuiContext* context = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(nullptr);
+        const std::atomic<bool> window_waits{waits};
+        const StartFonts baked = App::bake_start_fonts(
+            FontDefinitions::builtin(), WindowSize{1366.0f, 768.0f}, resized, window_waits);
+        ImGui::SetCurrentContext(context);
+        EXPECT_EQ(baked.first.inner_size, (WindowSize{1366.0f, 768.0f}));
+        ASSERT_EQ(baked.resized.has_value(), !waits);
+        if (baked.resized) {
+            EXPECT_EQ(baked.resized->inner_size, resized);
+            EXPECT_EQ(baked.resized->pixels_per_point, 1.0f);
+        }
     }
 }
 

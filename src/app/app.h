@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -224,11 +225,14 @@ struct App : WindowApp {
     static FirstFonts bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
                                        float pixels_per_point, std::size_t sections,
                                        StandardSizes sizes = StandardSizes::MainScreen);
-    // The first frame's fonts at `first` and, given `resized`, those of the window at that
-    // size, for the song the App starts with, at one pixel per point; the two are baked
-    // on two threads when it can start one. Uses no toolkit context (as above).
+    // The first frame's fonts at `first` and then, given `resized`, those of the window at
+    // that size, for the song the App starts with, at one pixel per point. The second are
+    // left out when `window_waits` is set by then: the window is ready for its toolkit
+    // context, which waits for this bake (the App bakes them before the second frame).
+    // Uses no toolkit context (as above).
     static StartFonts bake_start_fonts(FontDefinitions faces, WindowSize first,
-                                       std::optional<WindowSize> resized);
+                                       std::optional<WindowSize> resized,
+                                       const std::atomic<bool>& window_waits);
     void raw_input(std::vector<InputEvent>& events) override;
     std::array<float, 4> clear_color() const override;
     void read_engine_status(float dt);

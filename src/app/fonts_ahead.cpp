@@ -71,16 +71,18 @@ FirstFonts App::bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
 }
 
 StartFonts App::bake_start_fonts(FontDefinitions faces, WindowSize first,
-                                 std::optional<WindowSize> resized) {
+                                 std::optional<WindowSize> resized,
+                                 const std::atomic<bool>& window_waits) {
     const std::size_t sections = demo_song().sections.size();  // the song App::create starts with
     // One after the other: the toolkit builds its own font through globals of its own.
     StartFonts baked;
-    if (resized) {
-        baked.first = bake_first_fonts(faces, first, 1.0f, sections);
-        baked.resized = bake_first_fonts(std::move(faces), *resized, 1.0f, sections);
-    } else {
+    if (!resized) {
         baked.first = bake_first_fonts(std::move(faces), first, 1.0f, sections);
+        return baked;
     }
+    baked.first = bake_first_fonts(faces, first, 1.0f, sections);
+    if (!window_waits.load())
+        baked.resized = bake_first_fonts(std::move(faces), *resized, 1.0f, sections);
     return baked;
 }
 

@@ -15,7 +15,8 @@
 //   start, before the first frame:  install_fonts(fonts, *io.Fonts, layout.scale,
 //                                    StandardSizes::MainScreen), so that the first
 //                                    frame waits for no more than it draws; the other
-//                                    standard sizes are baked at the next update
+//                                    standard sizes are baked at the next update (or
+//                                    later: hold_standard_sizes)
 //   every frame, after the layout:   fonts.set_scale(layout.scale)
 //   after rendering, between frames: if (fonts.update_atlas()) upload the font texture
 //                                    again; if (fonts.rebuild_pending()) draw another
