@@ -906,6 +906,31 @@ TEST(ResizedWindow, TheStartBakeLeavesItsFontsOutWhenTheWindowWaitsForTheBake) {
     }
 }
 
+TEST(ResizedWindow, ABakeCalledOffOnTheWayLeavesNothingBaked) {
+    // The bake asks whether to go on before each font and each picture; called off after
+    // that many answers (none: never), it bakes nothing.
+    for (const int answers : {0, 1, 10, 40, -1}) {
+        SCOPED_TRACE(answers);
+        ImGuiContext* context = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(nullptr);
+        int asked = 0;
+        const FirstFonts baked =
+            App::bake_first_fonts(FontDefinitions::builtin(), WindowSize{1024.0f, 640.0f}, 1.0f,
+                                  demo_song().sections.size(), StandardSizes::MainScreen,
+                                  [&] { return answers >= 0 && asked++ >= answers; });
+        ImGui::SetCurrentContext(context);
+        const Layout layout = Layout::compute(1024.0f, 640.0f, demo_song().sections.size());
+        if (answers < 0) {
+            EXPECT_GT(baked.fonts->baked_count(), 0u);
+            EXPECT_EQ(baked.fonts->icons().placed_count(),
+                      track_grid_icon_looks(layout, 1.0f).size());
+        } else {
+            EXPECT_EQ(baked.fonts->baked_count(), 0u);
+            EXPECT_EQ(baked.fonts->icons().placed_count(), 0u);
+        }
+    }
+}
+
 TEST(ResizedWindow, FontsForASizeTheWindowDidNotTakeAreDroppedAndItsOwnFollow) {
     AppHarness h;
     install_at_first_frame(h);

@@ -222,13 +222,16 @@ struct App : WindowApp {
     // pixels per point and section count (with `StandardSizes::MainScreen`, with no
     // dialog open): the faces baked into an atlas of their own. Uses no toolkit context, so it runs
     // on another thread while the window starts, until the window's toolkit context exists.
+    // Once `stop` says so, the bake ends early and the fonts are not to be used.
     static FirstFonts bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
                                        float pixels_per_point, std::size_t sections,
-                                       StandardSizes sizes = StandardSizes::MainScreen);
+                                       StandardSizes sizes = StandardSizes::MainScreen,
+                                       const Fonts::StopBaking& stop = {});
     // The first frame's fonts at `first` and then, given `resized`, those of the window at
     // that size, for the song the App starts with, at one pixel per point. The second are
-    // left out when `window_waits` is set by then: the window is ready for its toolkit
-    // context, which waits for this bake (the App bakes them before the second frame).
+    // left out, or called off, once `window_waits` is set: the window is ready for its
+    // toolkit context, which waits for this bake (the App bakes them before the second
+    // frame).
     // Uses no toolkit context (as above).
     static StartFonts bake_start_fonts(FontDefinitions faces, WindowSize first,
                                        std::optional<WindowSize> resized,

@@ -24,10 +24,10 @@ namespace {
 // (draw_main_screen).
 void install_first_fonts(Fonts& fonts, ImFontAtlas& atlas, FontDefinitions faces,
                          WindowSize inner_size, float pixels_per_point, std::size_t sections,
-                         StandardSizes sizes) {
+                         StandardSizes sizes, const Fonts::StopBaking& stop = {}) {
     const Layout first = Layout::compute(inner_size.width, inner_size.height, sections);
     fonts.icons().expect(track_grid_icon_looks(first, pixels_per_point));
-    fonts.install(std::move(faces), atlas, first.scale, sizes);
+    fonts.install(std::move(faces), atlas, first.scale, sizes, stop);
 }
 
 // Baked for a frame of this size, pixels per point and section count, with every size it
@@ -56,8 +56,8 @@ void FirstFonts::AtlasDelete::operator()(ImFontAtlas* atlas) const {
 }
 
 FirstFonts App::bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
-                                 float pixels_per_point, std::size_t sections,
-                                 StandardSizes sizes) {
+                                 float pixels_per_point, std::size_t sections, StandardSizes sizes,
+                                 const Fonts::StopBaking& stop) {
     FirstFonts baked;
     baked.fonts = std::make_unique<Fonts>();
     baked.atlas.reset(IM_NEW(ImFontAtlas)());
@@ -66,7 +66,7 @@ FirstFonts App::bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
     baked.sections = sections;
     baked.sizes = sizes;
     install_first_fonts(*baked.fonts, *baked.atlas, std::move(faces), inner_size, pixels_per_point,
-                        sections, sizes);
+                        sections, sizes, stop);
     return baked;
 }
 
@@ -81,8 +81,12 @@ StartFonts App::bake_start_fonts(FontDefinitions faces, WindowSize first,
         return baked;
     }
     baked.first = bake_first_fonts(faces, first, 1.0f, sections);
-    if (!window_waits.load())
-        baked.resized = bake_first_fonts(std::move(faces), *resized, 1.0f, sections);
+    // Called off as soon as the window waits: it would wait for them.
+    const auto waits = [&window_waits] { return window_waits.load(); };
+    if (waits()) return baked;
+    FirstFonts second = bake_first_fonts(std::move(faces), *resized, 1.0f, sections,
+                                         StandardSizes::MainScreen, waits);
+    if (!waits()) baked.resized = std::move(second);  // whole: never called off
     return baked;
 }
 

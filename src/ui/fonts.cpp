@@ -264,7 +264,7 @@ bool Fonts::rebuild_pending() const {
 }
 
 void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale,
-                    StandardSizes sizes) {
+                    StandardSizes sizes, const StopBaking& stop) {
     if (atlas.Locked) return;  // the atlas still reads the font data of the current faces
     definitions_ = std::move(definitions);
     atlas_ = &atlas;
@@ -274,7 +274,7 @@ void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale
     ++epoch_;
     request_standard_sizes(sizes);
     standard_sizes_due_ = sizes != StandardSizes::All;
-    if (!build(false)) build(true);
+    if (!build(false, stop)) build(true, stop);
 }
 
 void Fonts::set_scale(float scale) {
@@ -696,7 +696,7 @@ int texture_width(const ImFontAtlas& atlas) {
 
 }  // namespace
 
-bool Fonts::build(bool builtin_only) {
+bool Fonts::build(bool builtin_only, const StopBaking& stop) {
     ImFontAtlas& atlas = *atlas_;
     atlas.Clear();
     ranges_.clear();
@@ -706,7 +706,12 @@ bool Fonts::build(bool builtin_only) {
     static const std::vector<std::string> builtin_list{std::string(BUILTIN_FONT_KEY)};
 
     ExactSizeGlyphs exact;
+    bool stopped = false;
     for (auto& [key, slot] : slots_) {
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
         ranges_.push_back(glyph_ranges(slot.extra));
         const ImWchar* ranges = ranges_.back().data();
         const auto& family = builtin_only ? builtin_list : definitions_.family(key.family);
@@ -758,9 +763,10 @@ bool Fonts::build(bool builtin_only) {
         }
         slot.font = first;
     }
-    icons_->add_rects(atlas);
+    if (!stopped) icons_->add_rects(atlas, stop);
+    stopped = stopped || (stop && stop());
     atlas.TexDesiredWidth = texture_width(atlas);
-    const bool built = atlas.Build();
+    const bool built = !stopped && atlas.Build();
     if (built) {
         exact.paint(atlas);
         icons_->paint(atlas);  // after the glyphs: it takes the atlas's colour pixels

@@ -159,12 +159,17 @@ class Fonts {
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
+    // Whether a bake that may be called off (fonts baked ahead that the window stopped
+    // waiting for) is to end now.
+    using StopBaking = std::function<bool()>;
+
     // Replaces the atlas's fonts with the definitions' faces, baked at the standard
     // sizes of `scale` (`StandardSizes::MainScreen`: only the main screen's, each at its
     // own size; the rest are baked at the next update). Before any frame, or between
-    // frames; inside a frame (the atlas is locked) it does nothing.
+    // frames; inside a frame (the atlas is locked) it does nothing. Once `stop` says so,
+    // it ends early and leaves nothing baked (the fonts are then to be dropped).
     void install(FontDefinitions definitions, ImFontAtlas& atlas, float scale,
-                 StandardSizes sizes = StandardSizes::All);
+                 StandardSizes sizes = StandardSizes::All, const StopBaking& stop = {});
 
     // The layout scale of the frame; its standard sizes are baked at the next update.
     void set_scale(float scale);
@@ -229,7 +234,7 @@ class Fonts {
     // usable_font for a lookup of the frame, counting a stand-in.
     ImFont* lookup(const Slot& slot, FontFamily family);
     void request_standard_sizes(StandardSizes sizes = StandardSizes::All);
-    bool build(bool builtin_only);
+    bool build(bool builtin_only, const StopBaking& stop = {});
 
     FontDefinitions definitions_;
     ImFontAtlas* atlas_ = nullptr;
