@@ -120,9 +120,9 @@ struct App : WindowApp {
     std::vector<Rect> menu_item_rects;
     std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
     std::vector<Rect> song_list_rects;
-    std::array<Rect, 5> test_rects{Rect::nothing(), Rect::nothing(), Rect::nothing(),
-                                   Rect::nothing(),
-                                   Rect::nothing()};  // by TestRect (screen/transport.h)
+    std::array<Rect, 5> test_rects{
+        Rect::nothing(), Rect::nothing(), Rect::nothing(), Rect::nothing(),
+        Rect::nothing()};  // by TestRect (screen/transport.h)
 
     // ---- Settings, storage and audio
     Settings settings;
@@ -220,9 +220,10 @@ struct App : WindowApp {
     bool prepare_fonts(const FrameFacts& facts) override;
     // The fonts and drum pictures of the first frame of a window of this size (points),
     // pixels per point and section count (with `StandardSizes::MainScreen`, with no
-    // dialog open): the faces baked into an atlas of their own. Uses no toolkit context, so it runs
-    // on another thread while the window starts, until the window's toolkit context exists.
-    // Once `stop` says so, the bake ends early and the fonts are not to be used.
+    // dialog open): the faces baked into an atlas of their own. Uses no toolkit context,
+    // so it runs on another thread while the window starts, until the window's toolkit
+    // context exists. Once `stop` says so, the bake ends early and the fonts are not to
+    // be used.
     static FirstFonts bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
                                        float pixels_per_point, std::size_t sections,
                                        StandardSizes sizes = StandardSizes::MainScreen,
@@ -231,8 +232,7 @@ struct App : WindowApp {
     // that size, for the song the App starts with, at one pixel per point. The second are
     // left out, or called off, once `window_waits` is set: the window is ready for its
     // toolkit context, which waits for this bake (the App bakes them before the second
-    // frame).
-    // Uses no toolkit context (as above).
+    // frame). Uses no toolkit context (as above).
     static StartFonts bake_start_fonts(FontDefinitions faces, WindowSize first,
                                        std::optional<WindowSize> resized,
                                        const std::atomic<bool>& window_waits);

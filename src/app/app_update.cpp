@@ -214,7 +214,7 @@ void App::update(FrameContext& ctx) {
         title = std::move(t);
     }
 
-    // Its fonts are ready before (prepare_fonts).
+    // The fonts of that size were made ready before this frame (prepare_fonts).
     if (frame_count == 2 && !shots)
         ctx_set_inner_size(ctx, second_frame_inner_size(ctx_native_scale(ctx)));
 

@@ -2,12 +2,12 @@
 // starts or else before that frame, and those of the window at the size that the second
 // frame asks for, ready before it asks, so that neither frame draws text with stand-ins
 // of other sizes or drum pictures from their shapes.
-// Threads: `bake_first_fonts` and `bake_start_fonts` run on any thread while no toolkit
-// context exists; the rest on the user-interface thread, between frames.
+// Threads: `bake_first_fonts` and `bake_start_fonts` run on any thread (on another than
+// the user-interface thread only while no toolkit context exists); the rest on the
+// user-interface thread, between frames.
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "app/app.h"
