@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "app/app.h"
 #include "ui/drum_icons.h"
@@ -77,6 +79,23 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->Args({1366, 768})->Args({1024, 640})->Unit(benchmark::kMillisecond);
 
+// What the program's thread bakes while the window starts: the first frame's fonts and
+// drum pictures at 1366 x 768, alone (0) or with those of the window as the second frame
+// resizes it (1). The toolkit's context waits for it, so the first frame comes no later
+// only while it ends before SDL and the OpenGL driver have started.
+void BM_BakeStartFonts(benchmark::State& state) {
+    const FontDefinitions faces = system_font_definitions();
+    const WindowSize first{DEFAULT_WINDOW_WIDTH, DEFAULT_WINDOW_HEIGHT};
+    std::optional<WindowSize> resized;
+    if (state.range(0) != 0) resized = second_frame_inner_size(std::nullopt);
+    const std::atomic<bool> window_waits{false};
+    for (auto _ : state) {
+        StartFonts baked = App::bake_start_fonts(faces, first, resized, window_waits);
+        benchmark::DoNotOptimize(baked.first.fonts.get());
+    }
+}
+BENCHMARK(BM_BakeStartFonts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The program's first frame on its main thread: the fonts and drum pictures come baked
 // ahead (on another thread while the window starts, not timed here), so the frame takes
 // them and draws.
@@ -85,12 +104,13 @@ void BM_FirstFrameBakedAhead(benchmark::State& state) {
     const FontDefinitions faces = system_font_definitions();
     for (auto _ : state) {
         state.PauseTiming();
-        std::promise<FirstFonts> baked;
-        baked.set_value(App::bake_first_fonts(faces, size, 1.0f));
+        std::promise<StartFonts> baked;
+        baked.set_value(
+            StartFonts{App::bake_first_fonts(faces, size, 1.0f, demo_song().sections.size()), {}});
         FrameDriver driver;
         App app;
         app.song = demo_song();
-        app.first_fonts = std::make_shared<std::future<FirstFonts>>(baked.get_future());
+        app.start_fonts = std::make_shared<std::future<StartFonts>>(baked.get_future());
         FrameFacts facts;
         facts.inner_size = size;
         state.ResumeTiming();

@@ -2,10 +2,12 @@
 // Exit codes: 0 after the window closed, 2 after a wrong command line, 1 when the window
 // or its renderer cannot be created.
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -40,21 +42,29 @@ int main(int argc, char** argv) {
     window.background = {red(PANEL_FILL) / 255.0f, green(PANEL_FILL) / 255.0f,
                          blue(PANEL_FILL) / 255.0f, 1.0f};  // the main screen's own
 
-    // The first frame's fonts and drum pictures are baked while SDL and the OpenGL driver
-    // start, for the window's size at one pixel per point (the window is made in pixels);
-    // the toolkit's context waits for them. (Held by a shared handle: the app creator
-    // must be copyable.)
-    auto faces = std::make_shared<std::future<FirstFonts>>();
+    // The fonts and drum pictures of the first frame are baked while SDL and the OpenGL
+    // driver start, at one pixel per point (the window is made in pixels), and then those
+    // of the first frame after the second frame's resize, unless the window is ready
+    // first (the display's scale is not known yet: the resize is taken to be the one at
+    // scale 1). The toolkit's context waits for the bake. (Held by shared handles: the app
+    // creator must be copyable.)
+    auto faces = std::make_shared<std::future<StartFonts>>();
+    // Set once the window waits for the bake: the resized window's fonts not begun by
+    // then are left out (the app bakes them before the second frame).
+    auto window_waits = std::make_shared<std::atomic<bool>>(false);
     try {
         const WindowSize inner{static_cast<float>(window_length(window.inner_size.width)),
                                static_cast<float>(window_length(window.inner_size.height))};
-        *faces = std::async(std::launch::async, [inner] {
-            return App::bake_first_fonts(system_font_definitions(), inner, 1.0f);
+        std::optional<WindowSize> resized = second_frame_inner_size(std::nullopt);
+        if (options.shots || *resized == inner) resized.reset();  // the window keeps its size
+        *faces = std::async(std::launch::async, [inner, resized, window_waits] {
+            return App::bake_start_fonts(system_font_definitions(), inner, resized, *window_waits);
         });
     } catch (const std::system_error&) {
         // No thread: the app bakes them itself before its first frame.
     }
-    window.before_toolkit = [faces] {
+    window.before_toolkit = [faces, window_waits] {
+        window_waits->store(true);
         if (faces->valid()) faces->wait();
     };
 
@@ -64,7 +74,7 @@ int main(int argc, char** argv) {
                     faces](const CreationContext& context) mutable -> std::unique_ptr<WindowApp> {
         AppServices services = make_unattended_modes(options);
         std::unique_ptr<App> app = App::create(context, std::move(options), std::move(services));
-        app->first_fonts = faces;
+        app->start_fonts = faces;
         return app;
     };
     if (auto error = run_window(window, creator)) {

@@ -60,6 +60,7 @@ struct AppHarness {
     FrameDriver driver;        // the headless toolkit context, made current
     std::unique_ptr<App> app;
     WindowSize size;
+    std::optional<float> native_scale;  // the display's scale as the window reports it
     double time = 0.0;
     WindowRequests last;  // what the last frame asked of the window
 
@@ -96,6 +97,7 @@ struct AppHarness {
         facts.time = time;
         facts.dt = static_cast<float>(seconds);
         facts.inner_size = size;
+        facts.native_scale = native_scale;
         last = driver.run_frame(*app, std::move(events), facts);
     }
     void frames(int n) {
@@ -107,6 +109,7 @@ struct AppHarness {
         FrameFacts facts;
         facts.time = time;
         facts.inner_size = size;
+        facts.native_scale = native_scale;
         facts.close_requested = true;
         last = driver.run_frame(*app, {}, facts);
         return last;

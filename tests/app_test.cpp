@@ -707,6 +707,9 @@ std::size_t all_standard_sizes(float scale) {
 }  // namespace
 
 TEST(FirstFrame, FindsEveryTextSizeAndPictureItDrawsBakedAndTheRestFollowsAfterIt) {
+    // At the working size the rest follows before the second frame; at another size the
+    // start size's rest waits while the window is to take the working size, and follows
+    // once it keeps its own.
     for (const WindowSize size : {WindowSize{1366.0f, 768.0f}, WindowSize{1024.0f, 640.0f}}) {
         SCOPED_TRACE(size.width);
         HarnessOptions options;
@@ -722,7 +725,12 @@ TEST(FirstFrame, FindsEveryTextSizeAndPictureItDrawsBakedAndTheRestFollowsAfterI
         const std::size_t all = all_standard_sizes(h.app->layout.scale);
         EXPECT_LT(fonts.baked_count(), all);  // the dialogs' sizes wait
         EXPECT_TRUE(fonts.rebuild_pending());
-        h.frame();  // the rest is baked before the second frame
+        h.frame();  // the second frame: asks for the working size
+        if (!(size == second_frame_inner_size(std::nullopt))) {
+            EXPECT_LT(fonts.baked_count(), all);
+            EXPECT_FALSE(fonts.rebuild_pending());   // no frames asked for meanwhile
+            h.frame({}, RESIZE_WAIT_SECONDS + 1.0);  // the window manager did not follow
+        }
         EXPECT_EQ(fonts.baked_count(), all);
         EXPECT_FALSE(fonts.frame_asked_for_more());
         h.frame();
@@ -738,7 +746,8 @@ FirstFonts baked_ahead(WindowSize size, float pixels_per_point) {
     ImGuiContext* context = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(nullptr);
     std::future<FirstFonts> baking = std::async(std::launch::async, [=] {
-        return App::bake_first_fonts(FontDefinitions::builtin(), size, pixels_per_point);
+        return App::bake_first_fonts(FontDefinitions::builtin(), size, pixels_per_point,
+                                     demo_song().sections.size());
     });
     FirstFonts baked = baking.get();
     ImGui::SetCurrentContext(context);
@@ -780,14 +789,14 @@ TEST(FirstFrame, TakesTheFontsBakedAheadOnlyWhenTheyWereBakedForWhatItDraws) {
         // not take them frees them).
         const std::uintptr_t baked_fonts = address(baked.fonts.get());
         const std::uintptr_t baked_atlas = address(baked.atlas.get());
-        std::promise<FirstFonts> ready;
-        ready.set_value(std::move(baked));
-        h.app->first_fonts = std::make_shared<std::future<FirstFonts>>(ready.get_future());
+        std::promise<StartFonts> ready;
+        ready.set_value(StartFonts{std::move(baked), std::nullopt});
+        h.app->start_fonts = std::make_shared<std::future<StartFonts>>(ready.get_future());
         h.frame();
         Fonts& fonts = *h.app->fonts;
         EXPECT_EQ(address(&fonts) == baked_fonts, c.taken);
         EXPECT_EQ(address(ImGui::GetIO().Fonts) == baked_atlas, c.taken);
-        EXPECT_EQ(h.app->first_fonts, nullptr);  // taken or dropped, never kept
+        EXPECT_EQ(h.app->start_fonts, nullptr);  // taken or dropped, never kept
         EXPECT_FALSE(fonts.frame_asked_for_more());
         EXPECT_FALSE(fonts.icons().frame_asked_for_more());
         EXPECT_EQ(fonts.icons().placed_count(), track_grid_icon_looks(h.app->layout, 1.0f).size());
@@ -807,4 +816,133 @@ TEST(FirstFrame, WithTheWelcomeDialogEverySizeIsBakedBeforeIt) {
     EXPECT_FALSE(h.app->fonts->frame_asked_for_more());
     EXPECT_FALSE(h.app->fonts->icons().frame_asked_for_more());
     EXPECT_EQ(h.app->fonts->baked_count(), all_standard_sizes(h.app->layout.scale));
+}
+
+namespace {
+// The fonts the program bakes ahead while its window starts, for a start at `first` and
+// the resize to `resized`, baked on another thread while no toolkit context is current.
+StartFonts start_fonts_ahead(WindowSize first, WindowSize resized) {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(nullptr);
+    std::future<StartFonts> baking = std::async(std::launch::async, [=] {
+        const std::atomic<bool> window_waits{false};
+        return App::bake_start_fonts(FontDefinitions::builtin(), first, resized, window_waits);
+    });
+    StartFonts baked = baking.get();
+    ImGui::SetCurrentContext(context);
+    return baked;
+}
+
+std::shared_ptr<std::future<StartFonts>> ready(StartFonts baked) {
+    std::promise<StartFonts> promise;
+    promise.set_value(std::move(baked));
+    return std::make_shared<std::future<StartFonts>>(promise.get_future());
+}
+}  // namespace
+
+TEST(ResizedWindow, NoTextIsDrawnWithStandInsFromTheStartToTheFirstFrameAtTheNewSize) {
+    struct Case {
+        const char* name;
+        std::optional<float> native_scale;
+        bool baked_ahead;  // the program baked the fonts ahead (for the resize at scale 1)
+        bool welcome;      // a first start: the Welcome dialog is open
+        WindowSize resized;
+        bool ahead_taken;  // the frame at the new size took the fonts baked ahead
+    };
+    const Case cases[] = {
+        {"baked ahead", std::nullopt, true, false, {1024.0f, 640.0f}, true},
+        {"not baked ahead", std::nullopt, false, false, {1024.0f, 640.0f}, false},
+        {"display scale 1.5", 1.5f, true, false, {1536.0f, 960.0f}, false},
+        {"display scale 1.5, not baked ahead", 1.5f, false, false, {1536.0f, 960.0f}, false},
+        {"Welcome dialog", std::nullopt, true, true, {1024.0f, 640.0f}, false},
+    };
+    const WindowSize start{1366.0f, 768.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarnessOptions options;
+        options.size = start;
+        options.first_start = c.welcome;
+        AppHarness h(options);
+        install_at_first_frame(h);
+        h.native_scale = c.native_scale;
+        std::uintptr_t ahead = 0;
+        if (c.baked_ahead) {
+            StartFonts baked = start_fonts_ahead(start, second_frame_inner_size(std::nullopt));
+            ahead = address(baked.resized->fonts.get());
+            h.app->start_fonts = ready(std::move(baked));
+        }
+        h.frames(2);
+        ASSERT_TRUE(h.last.inner_size.has_value());
+        EXPECT_EQ(h.last.inner_size->width, c.resized.width);
+        EXPECT_EQ(h.last.inner_size->height, c.resized.height);
+        h.size = *h.last.inner_size;
+        h.frame();
+        EXPECT_EQ(h.app->layout.width, c.resized.width);
+        EXPECT_EQ(h.app->fonts->stand_in_count(), 0u);
+        EXPECT_FALSE(h.app->fonts->icons().frame_asked_for_more());
+        EXPECT_EQ(address(h.app->fonts.get()) == ahead, c.ahead_taken);
+        EXPECT_FALSE(h.app->resized_fonts.baked.has_value());  // taken, not kept
+    }
+}
+
+TEST(ResizedWindow, TheStartBakeLeavesItsFontsOutWhenTheWindowWaitsForTheBake) {
+    // A window ready for its toolkit before the first frame's fonts are baked waits no
+    // longer than for those: the App bakes the resized window's before the second frame.
+    const WindowSize resized = second_frame_inner_size(std::nullopt);
+    for (const bool waits : {false, true}) {
+        SCOPED_TRACE(waits);
+        ImGuiContext* context = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(nullptr);
+        const std::atomic<bool> window_waits{waits};
+        const StartFonts baked = App::bake_start_fonts(
+            FontDefinitions::builtin(), WindowSize{1366.0f, 768.0f}, resized, window_waits);
+        ImGui::SetCurrentContext(context);
+        EXPECT_EQ(baked.first.inner_size, (WindowSize{1366.0f, 768.0f}));
+        ASSERT_EQ(baked.resized.has_value(), !waits);
+        if (baked.resized) {
+            EXPECT_EQ(baked.resized->inner_size, resized);
+            EXPECT_EQ(baked.resized->pixels_per_point, 1.0f);
+        }
+    }
+}
+
+TEST(ResizedWindow, ABakeCalledOffOnTheWayLeavesNothingBaked) {
+    // The bake asks whether to go on before each font and each picture; called off after
+    // that many answers (none: never), it bakes nothing.
+    for (const int answers : {0, 1, 10, 40, -1}) {
+        SCOPED_TRACE(answers);
+        ImGuiContext* context = ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(nullptr);
+        int asked = 0;
+        const FirstFonts baked =
+            App::bake_first_fonts(FontDefinitions::builtin(), WindowSize{1024.0f, 640.0f}, 1.0f,
+                                  demo_song().sections.size(), StandardSizes::MainScreen,
+                                  [&] { return answers >= 0 && asked++ >= answers; });
+        ImGui::SetCurrentContext(context);
+        const Layout layout = Layout::compute(1024.0f, 640.0f, demo_song().sections.size());
+        if (answers < 0) {
+            EXPECT_GT(baked.fonts->baked_count(), 0u);
+            EXPECT_EQ(baked.fonts->icons().placed_count(),
+                      track_grid_icon_looks(layout, 1.0f).size());
+        } else {
+            EXPECT_EQ(baked.fonts->baked_count(), 0u);
+            EXPECT_EQ(baked.fonts->icons().placed_count(), 0u);
+        }
+    }
+}
+
+TEST(ResizedWindow, FontsForASizeTheWindowDidNotTakeAreDroppedAndItsOwnFollow) {
+    AppHarness h;
+    install_at_first_frame(h);
+    h.app->start_fonts = ready(start_fonts_ahead(h.size, second_frame_inner_size(std::nullopt)));
+    h.frames(2);
+    ASSERT_TRUE(h.app->resized_fonts.baked.has_value());
+    h.size = WindowSize{1280.0f, 720.0f};  // what a tiling window manager gave instead
+    h.frame();
+    EXPECT_FALSE(h.app->resized_fonts.baked.has_value());
+    h.frames(2);  // the sizes of the new scale are baked once it holds for a frame
+    const std::uint64_t stand_ins = h.app->fonts->stand_in_count();
+    h.frame();
+    EXPECT_EQ(h.app->fonts->stand_in_count(), stand_ins);
+    EXPECT_FALSE(h.app->fonts->rebuild_pending());
 }

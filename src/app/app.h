@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -26,6 +27,7 @@
 #include "audio/kitdata.h"
 #include "model/library.h"
 #include "model/model.h"
+#include "ui/fonts.h"
 #include "ui/layout.h"
 #include "ui/text_edit.h"
 #include "ui/ui_input.h"
@@ -33,14 +35,12 @@
 #include "window/input.h"
 
 struct CreationContext;
-struct FontDefinitions;
-struct Fonts;
 struct Options;
 
 struct ImFontAtlas;
 
-// Fonts baked ahead for the first frame (`App::bake_first_fonts`): the fonts with the atlas
-// they were baked into, and what they were baked for.
+// Fonts baked ahead for the first frame at a window size (`App::bake_first_fonts`): the
+// fonts with the atlas they were baked into, and what they were baked for.
 struct FirstFonts {
     struct AtlasDelete {
         void operator()(ImFontAtlas* atlas) const;  // with the toolkit's allocator
@@ -50,7 +50,33 @@ struct FirstFonts {
     WindowSize inner_size;
     float pixels_per_point = 1.0f;
     std::size_t sections = 0;
+    StandardSizes sizes = StandardSizes::MainScreen;  // the standard sizes baked
 };
+
+// The fonts the program bakes ahead while the window starts (`App::bake_start_fonts`):
+// those of the first frame, and those of the first frame after the second frame's resize
+// (none when no resize is foreseen).
+struct StartFonts {
+    FirstFonts first;
+    std::optional<FirstFonts> resized;
+};
+
+// The fonts of the window at the size that the second frame asks for: made ready before
+// that frame asks, taken by the first frame at that size (App::prepare_fonts).
+struct ResizedFonts {
+    bool due = false;                 // to be made ready before the second frame
+    std::optional<FirstFonts> baked;  // ready, waiting for a frame at their size
+    WindowSize asked_from;            // the size of the frame that asked
+    double asked_at = 0.0;            // and that frame's time (seconds)
+};
+// A window that still has the size it had when the second frame asked for another this
+// long after is taken to keep it (its window manager did not follow).
+inline constexpr double RESIZE_WAIT_SECONDS = 5.0;
+
+// The inner size (points) that the second frame asks the window for, outside picture
+// mode: 1024 x 640 times the display's scale, at least 1 (1 when the scale is not known).
+// The fonts baked ahead for the resized window are baked for this size.
+WindowSize second_frame_inner_size(std::optional<float> native_scale);
 
 // What was last pushed to the engine; an entry changes only when its push succeeded,
 // so a push that found the ring full is repeated on the next frame.
@@ -147,10 +173,13 @@ struct App : WindowApp {
     // ---- Fonts of the window (baked into the toolkit's atlas between frames) and the
     // widgets' memory of the pointer press they hold
     std::unique_ptr<Fonts> fonts;  // made by the App's constructor
-    // The first frame's fonts, when the program started baking them before the window
-    // (`App::bake_first_fonts`); taken before the first frame when they were baked for
-    // what it draws, else their faces are baked anew then.
-    std::shared_ptr<std::future<FirstFonts>> first_fonts;
+    // The fonts the program started baking before the window (`App::bake_start_fonts`).
+    // The first frame's are taken before it when they were baked for what it draws, else
+    // their faces are baked anew then; the resized window's wait in `resized_fonts`.
+    std::shared_ptr<std::future<StartFonts>> start_fonts;
+    // Held until a frame at their size takes them; dropped by one of yet another size, or
+    // when the window keeps the size it had for RESIZE_WAIT_SECONDS after the second frame.
+    ResizedFonts resized_fonts;
     bool fonts_installed = false;
     WidgetMemory widget_memory;
 
@@ -185,14 +214,28 @@ struct App : WindowApp {
     void update(FrameContext& ctx) override;
     // The first call installs the theme and the fonts, with only what the first frame
     // draws baked: the main screen's text sizes and the grid's pictures for the frame's
-    // window size (every size when a dialog or a menu opens in it).
+    // window size (every size when a dialog or a menu opens in it). Before the second
+    // frame, which asks for the window's working size, the fonts of that size are made
+    // ready (`resized_fonts`), and the first frame at that size takes them.
     bool prepare_fonts(const FrameFacts& facts) override;
-    // The fonts and drum pictures of the first frame of a window of this size (points)
-    // and pixels per point, with no dialog open: the system's faces baked into an atlas
-    // of their own. Uses no toolkit context, so it runs on another thread while the
-    // window starts, until the window's toolkit context exists.
+    // The fonts and drum pictures of the first frame of a window of this size (points),
+    // pixels per point and section count (with `StandardSizes::MainScreen`, with no
+    // dialog open): the faces baked into an atlas of their own. Uses no toolkit context,
+    // so it runs on another thread while the window starts, until the window's toolkit
+    // context exists. Once `stop` says so, the bake ends early and the fonts are not to
+    // be used.
     static FirstFonts bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
-                                       float pixels_per_point);
+                                       float pixels_per_point, std::size_t sections,
+                                       StandardSizes sizes = StandardSizes::MainScreen,
+                                       const Fonts::StopBaking& stop = {});
+    // The first frame's fonts at `first` and then, given `resized`, those of the window at
+    // that size, for the song the App starts with, at one pixel per point. The second are
+    // left out, or called off, once `window_waits` is set: the window is ready for its
+    // toolkit context, which waits for this bake (the App bakes them before the second
+    // frame). Uses no toolkit context (as above).
+    static StartFonts bake_start_fonts(FontDefinitions faces, WindowSize first,
+                                       std::optional<WindowSize> resized,
+                                       const std::atomic<bool>& window_waits);
     void raw_input(std::vector<InputEvent>& events) override;
     std::array<float, 4> clear_color() const override;
     void read_engine_status(float dt);

@@ -157,6 +157,11 @@ void App::run_shortcuts(FrameContext& ctx, bool tab_pressed) {
     }
 }
 
+WindowSize second_frame_inner_size(std::optional<float> native_scale) {
+    const float s = std::max(native_scale.value_or(1.0f), 1.0f);
+    return {WORKING_WIDTH * s, WORKING_HEIGHT * s};
+}
+
 void App::update(FrameContext& ctx) {
     if (ctx.previous_frame_cpu) {
         const float c = *ctx.previous_frame_cpu;
@@ -209,10 +214,9 @@ void App::update(FrameContext& ctx) {
         title = std::move(t);
     }
 
-    if (frame_count == 2 && !shots) {
-        const float s = std::max(ctx_native_scale(ctx).value_or(1.0f), 1.0f);
-        ctx_set_inner_size(ctx, WindowSize{WORKING_WIDTH * s, WORKING_HEIGHT * s});
-    }
+    // The fonts of that size were made ready before this frame (prepare_fonts).
+    if (frame_count == 2 && !shots)
+        ctx_set_inner_size(ctx, second_frame_inner_size(ctx_native_scale(ctx)));
 
     if (ctx_close_requested(ctx) && !close_confirmed && !unattended() && dirty) {
         ctx_cancel_close(ctx);

@@ -260,11 +260,11 @@ Fonts::Fonts() : definitions_(FontDefinitions::builtin()), icons_(std::make_uniq
 Fonts::~Fonts() = default;
 
 bool Fonts::rebuild_pending() const {
-    return pending_ || standard_sizes_due_ || icons_->missing();
+    return pending_ || (standard_sizes_due_ && !standard_sizes_held_) || icons_->missing();
 }
 
 void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale,
-                    StandardSizes sizes) {
+                    StandardSizes sizes, const StopBaking& stop) {
     if (atlas.Locked) return;  // the atlas still reads the font data of the current faces
     definitions_ = std::move(definitions);
     atlas_ = &atlas;
@@ -274,7 +274,7 @@ void Fonts::install(FontDefinitions definitions, ImFontAtlas& atlas, float scale
     ++epoch_;
     request_standard_sizes(sizes);
     standard_sizes_due_ = sizes != StandardSizes::All;
-    if (!build(false)) build(true);
+    if (!build(false, stop)) build(true, stop);
 }
 
 void Fonts::set_scale(float scale) {
@@ -333,13 +333,18 @@ ImFont* Fonts::usable_font(const Slot& slot, FontFamily family) const {
     return best;
 }
 
+ImFont* Fonts::lookup(const Slot& slot, FontFamily family) {
+    if (!slot.font) ++stand_ins_;
+    return usable_font(slot, family);
+}
+
 ImFont* Fonts::font(FontStyle style, float size) {
-    return usable_font(slot_for(style, size), font_family(style));
+    return lookup(slot_for(style, size), font_family(style));
 }
 
 DrawFont Fonts::draw_font(FontStyle style, float size) {
     Slot& slot = slot_for(style, size);
-    ImFont* font = usable_font(slot, font_family(style));
+    ImFont* font = lookup(slot, font_family(style));
     if (!font || font != slot.font) return {font, 0, {}};
     return {font, slot.phases, slot.phased};
 }
@@ -348,7 +353,7 @@ ImFont* Fonts::font_for_char(FontStyle style, float size, char32_t c) {
     Slot& slot = slot_for(style, size);
     if (!in_base_glyph_set(c) && in_supported_ranges(c) && slot.extra.insert(c).second)
         pending_ = true;
-    return usable_font(slot, font_family(style));
+    return lookup(slot, font_family(style));
 }
 
 std::size_t Fonts::baked_count() const {
@@ -361,7 +366,7 @@ bool Fonts::update_atlas() {
     const bool steady = scale_ == scale_at_last_update_;
     scale_at_last_update_ = scale_;
     const bool icons_due = icons_->end_frame();
-    if (standard_sizes_due_ && steady) {
+    if (standard_sizes_due_ && !standard_sizes_held_ && steady) {
         standard_sizes_due_ = false;
         request_standard_sizes();
     }
@@ -691,7 +696,7 @@ int texture_width(const ImFontAtlas& atlas) {
 
 }  // namespace
 
-bool Fonts::build(bool builtin_only) {
+bool Fonts::build(bool builtin_only, const StopBaking& stop) {
     ImFontAtlas& atlas = *atlas_;
     atlas.Clear();
     ranges_.clear();
@@ -701,7 +706,12 @@ bool Fonts::build(bool builtin_only) {
     static const std::vector<std::string> builtin_list{std::string(BUILTIN_FONT_KEY)};
 
     ExactSizeGlyphs exact;
+    bool stopped = false;
     for (auto& [key, slot] : slots_) {
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
         ranges_.push_back(glyph_ranges(slot.extra));
         const ImWchar* ranges = ranges_.back().data();
         const auto& family = builtin_only ? builtin_list : definitions_.family(key.family);
@@ -753,9 +763,10 @@ bool Fonts::build(bool builtin_only) {
         }
         slot.font = first;
     }
-    icons_->add_rects(atlas);
+    if (!stopped) icons_->add_rects(atlas, stop);
+    stopped = stopped || (stop && stop());
     atlas.TexDesiredWidth = texture_width(atlas);
-    const bool built = atlas.Build();
+    const bool built = !stopped && atlas.Build();
     if (built) {
         exact.paint(atlas);
         icons_->paint(atlas);  // after the glyphs: it takes the atlas's colour pixels

@@ -15,7 +15,8 @@
 //   start, before the first frame:  install_fonts(fonts, *io.Fonts, layout.scale,
 //                                    StandardSizes::MainScreen), so that the first
 //                                    frame waits for no more than it draws; the other
-//                                    standard sizes are baked at the next update
+//                                    standard sizes are baked at the next update (or
+//                                    later: hold_standard_sizes)
 //   every frame, after the layout:   fonts.set_scale(layout.scale)
 //   after rendering, between frames: if (fonts.update_atlas()) upload the font texture
 //                                    again; if (fonts.rebuild_pending()) draw another
@@ -158,16 +159,25 @@ class Fonts {
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
+    // Whether a bake that may be called off (fonts baked ahead that the window stopped
+    // waiting for) is to end now.
+    using StopBaking = std::function<bool()>;
+
     // Replaces the atlas's fonts with the definitions' faces, baked at the standard
     // sizes of `scale` (`StandardSizes::MainScreen`: only the main screen's, each at its
     // own size; the rest are baked at the next update). Before any frame, or between
-    // frames; inside a frame (the atlas is locked) it does nothing.
+    // frames; inside a frame (the atlas is locked) it does nothing. Once `stop` says so,
+    // it ends early and leaves nothing baked (the fonts are then to be dropped).
     void install(FontDefinitions definitions, ImFontAtlas& atlas, float scale,
-                 StandardSizes sizes = StandardSizes::All);
+                 StandardSizes sizes = StandardSizes::All, const StopBaking& stop = {});
 
     // The layout scale of the frame; its standard sizes are baked at the next update.
     void set_scale(float scale);
     float scale() const { return scale_; }
+    // While held, the standard sizes that an installation with the main screen's only
+    // left for later wait (the window is about to take another scale, whose sizes its
+    // frames will ask for).
+    void hold_standard_sizes(bool hold) { standard_sizes_held_ = hold; }
 
     // The font to draw (style, size) with in this frame: the baked one, else the nearest
     // baked size of the family (drawn scaled until the next update). Null only before
@@ -186,6 +196,10 @@ class Fonts {
     // The frame being drawn asked for a size or a character that is not baked (it draws
     // with a stand-in until the next update).
     bool frame_asked_for_more() const { return pending_; }
+    // Lookups so far that found their size not baked and were served by a stand-in (text
+    // drawn or measured with another size's font): a frame that raises it showed text that
+    // is not yet its own.
+    std::uint64_t stand_in_count() const { return stand_ins_; }
     // Between frames only (the atlas must not be locked by a frame). Bakes what frames
     // asked for; while the scale is still changing from frame to frame (a window being
     // resized) it waits for one steady frame. Returns true when the atlas was rebuilt:
@@ -217,8 +231,10 @@ class Fonts {
 
     Slot& slot_for(FontStyle style, float size);
     ImFont* usable_font(const Slot& slot, FontFamily family) const;
+    // usable_font for a lookup of the frame, counting a stand-in.
+    ImFont* lookup(const Slot& slot, FontFamily family);
     void request_standard_sizes(StandardSizes sizes = StandardSizes::All);
-    bool build(bool builtin_only);
+    bool build(bool builtin_only, const StopBaking& stop = {});
 
     FontDefinitions definitions_;
     ImFontAtlas* atlas_ = nullptr;
@@ -228,7 +244,9 @@ class Fonts {
     float scale_at_last_update_ = 1.0f;
     std::uint64_t epoch_ = 1;
     bool pending_ = false;
+    std::uint64_t stand_ins_ = 0;
     bool standard_sizes_due_ = false;  // installed with the main screen's sizes only
+    bool standard_sizes_held_ = false;
     // One-entry cache of the last lookup: text is measured character by character.
     Key last_key_{FontFamily::Proportional, -1};
     Slot* last_slot_ = nullptr;

@@ -114,9 +114,10 @@ bool IconSheet::end_frame() {
     return missing_ && steady;
 }
 
-void IconSheet::add_rects(ImFontAtlas& atlas) {
+void IconSheet::add_rects(ImFontAtlas& atlas, const std::function<bool()>& stop) {
     pending_.clear();
     for (const IconLook& look : previous_) {
+        if (stop && stop()) break;
         if (std::find(refused_.begin(), refused_.end(), look) != refused_.end()) continue;
         // A look already on the sheet keeps its pixels: a rebuild for new glyphs paints
         // no picture again.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,9 +85,10 @@ class IconSheet {
     bool missing() const { return missing_; }
 
     // Atlas rebuild, before Build: paints the looks the last frame asked for and reserves
-    // their rectangles. After a successful Build: copies them into the atlas's pixels.
-    // After a failed one: forgets them and the sheet (they are drawn from their shapes).
-    void add_rects(ImFontAtlas& atlas);
+    // their rectangles; it ends early once `stop` says so (the rebuild is called off).
+    // After a successful Build: copies them into the atlas's pixels. After a failed one:
+    // forgets them and the sheet (they are drawn from their shapes).
+    void add_rects(ImFontAtlas& atlas, const std::function<bool()>& stop = {});
     void paint(ImFontAtlas& atlas);
     void build_failed();
 

@@ -22,7 +22,7 @@ struct ShadowLayer {
     float e;
     std::uint8_t alpha;
 };
-constexpr ShadowLayer SHADOW[] = {{14.0f, 15}, {7.0f, 26}, {3.0f, 36}};
+constexpr ShadowLayer MENU_SHADOW[] = {{14.0f, 15}, {7.0f, 26}, {3.0f, 36}};
 }  // namespace
 
 // ---- Items ---------------------------------------------------------------------------
@@ -195,7 +195,7 @@ void draw_popup_menu(App& app, ScreenFrame& f) {
     const float height = menu_height(m, shown);
     const Rect rect = place_menu(m, menu.anchor, width, height, layout.width, layout.height);
 
-    for (const ShadowLayer& s : SHADOW) {
+    for (const ShadowLayer& s : MENU_SHADOW) {
         const float e = layout.u(s.e);
         Rect r = rect.grown(e);
         r.min_y += layout.u(6);

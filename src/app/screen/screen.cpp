@@ -2,7 +2,6 @@
 // area (top bar, transport, section band, track grid, footer, dialogs, popup menu) has its
 // own file.
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -79,68 +78,4 @@ void App::draw_main_screen(FrameContext& ctx, Rect panel) {
     draw_footer(*this, f);
     draw_dialog_stack(*this, f);
     draw_popup_menu(*this, f);
-}
-
-namespace {
-
-// The fonts of a first frame: its standard sizes (only the main screen's when nothing
-// else is open) and the grid's drum pictures, for the layout that frame computes
-// (draw_main_screen).
-void install_first_fonts(Fonts& fonts, ImFontAtlas& atlas, FontDefinitions faces,
-                         WindowSize inner_size, float pixels_per_point, std::size_t sections,
-                         StandardSizes sizes) {
-    const Layout first = Layout::compute(inner_size.width, inner_size.height, sections);
-    fonts.icons().expect(track_grid_icon_looks(first, pixels_per_point));
-    fonts.install(std::move(faces), atlas, first.scale, sizes);
-}
-
-}  // namespace
-
-void FirstFonts::AtlasDelete::operator()(ImFontAtlas* atlas) const {
-    IM_DELETE(atlas);
-}
-
-FirstFonts App::bake_first_fonts(FontDefinitions faces, WindowSize inner_size,
-                                 float pixels_per_point) {
-    FirstFonts baked;
-    baked.fonts = std::make_unique<Fonts>();
-    baked.atlas.reset(IM_NEW(ImFontAtlas)());
-    baked.inner_size = inner_size;
-    baked.pixels_per_point = pixels_per_point;
-    baked.sections = demo_song().sections.size();  // the song App::create starts with
-    install_first_fonts(*baked.fonts, *baked.atlas, std::move(faces), inner_size, pixels_per_point,
-                        baked.sections, StandardSizes::MainScreen);
-    return baked;
-}
-
-bool App::prepare_fonts(const FrameFacts& facts) {
-    ImGuiIO& io = ImGui::GetIO();
-    if (!fonts_installed) {
-        apply_visuals(ImGui::GetStyle());
-        fonts_installed = true;
-        const bool main_screen_only = dialogs.empty() && !menu.kind.has_value();
-        const StandardSizes sizes =
-            main_screen_only ? StandardSizes::MainScreen : StandardSizes::All;
-        std::optional<FontDefinitions> faces;
-        if (first_fonts && first_fonts->valid()) {
-            FirstFonts baked = first_fonts->get();
-            first_fonts.reset();
-            if (main_screen_only && baked.inner_size == facts.inner_size &&
-                baked.pixels_per_point == facts.pixels_per_point &&
-                baked.sections == song.sections.size() &&
-                ImGui::GetCurrentContext()->FontAtlasOwnedByContext) {
-                // Baked for this very frame: its atlas becomes the toolkit's.
-                fonts = std::move(baked.fonts);
-                IM_DELETE(io.Fonts);
-                io.Fonts = baked.atlas.release();
-                return true;
-            }
-            faces = baked.fonts->definitions();
-        }
-        if (!faces) faces = system_font_definitions();
-        install_first_fonts(*fonts, *io.Fonts, std::move(*faces), facts.inner_size,
-                            facts.pixels_per_point, song.sections.size(), sizes);
-        return true;
-    }
-    return fonts->update_atlas();
 }
