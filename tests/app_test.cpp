@@ -847,7 +847,8 @@ TEST(ResizedWindow, NoTextIsDrawnWithStandInsFromTheStartToTheFirstFrameAtTheNew
         bool baked_ahead;  // the program baked the fonts ahead (for the resize at scale 1)
         bool welcome;      // a first start: the Welcome dialog is open
         WindowSize resized;
-        bool ahead_taken;  // the frame at the new size took the fonts baked ahead
+        bool ahead_taken;           // the frame at the new size took the fonts baked ahead
+        bool small_screen = false;  // a 1366x768 screen: the window fits what it asks for
     };
     const Case cases[] = {
         {"baked ahead", std::nullopt, true, false, {1024.0f, 640.0f}, true},
@@ -855,6 +856,7 @@ TEST(ResizedWindow, NoTextIsDrawnWithStandInsFromTheStartToTheFirstFrameAtTheNew
         {"display scale 1.5", 1.5f, true, false, {1536.0f, 960.0f}, false},
         {"display scale 1.5, not baked ahead", 1.5f, false, false, {1536.0f, 960.0f}, false},
         {"Welcome dialog", std::nullopt, true, true, {1024.0f, 640.0f}, false},
+        {"display scale 1.5 on a small screen", 1.5f, true, false, {1168.0f, 730.0f}, false, true},
     };
     const WindowSize start{1366.0f, 768.0f};
     for (const Case& c : cases) {
@@ -863,6 +865,14 @@ TEST(ResizedWindow, NoTextIsDrawnWithStandInsFromTheStartToTheFirstFrameAtTheNew
         options.size = start;
         options.first_start = c.welcome;
         AppHarness h(options);
+        if (c.small_screen) {
+            // As the window fits a size to a 1366x768 screen with a frame of 30 + 8 rows.
+            h.app->fitted_size = [](WindowSize asked) {
+                const float f =
+                    std::min(1.0f, std::min(1350.0f / asked.width, 730.0f / asked.height));
+                return WindowSize{std::floor(asked.width * f), std::floor(asked.height * f)};
+            };
+        }
         install_at_first_frame(h);
         h.native_scale = c.native_scale;
         std::uintptr_t ahead = 0;

@@ -12,13 +12,19 @@ bool App::unattended() const {
     return unattended_run || shots != nullptr || selftest != nullptr;
 }
 
+WindowSize App::resize_target(std::optional<float> native_scale) const {
+    const WindowSize asked = second_frame_inner_size(native_scale);
+    return fitted_size ? fitted_size(asked) : asked;
+}
+
 std::unique_ptr<App> App::create(const CreationContext& window, Options options,
                                  AppServices services) {
     auto app = std::make_unique<App>();
     app->audio_backend = services.audio_backend;
     app->folder_opener = services.folder_opener;
     app->kit_thread_starter = services.kit_thread_starter;
-    (void)window;  // visuals and fonts are installed by prepare_fonts before the first frame
+    // Visuals and fonts are installed by prepare_fonts before the first frame.
+    app->fitted_size = window.fitted_size;
 
     if (options.data) {
         app->data_folder = data_folder_from_option(*options.data);

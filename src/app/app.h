@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -120,9 +121,9 @@ struct App : WindowApp {
     std::vector<Rect> menu_item_rects;
     std::vector<std::pair<std::uint8_t, Rect>> dialog_button_rects;
     std::vector<Rect> song_list_rects;
-    std::array<Rect, 5> test_rects{
-        Rect::nothing(), Rect::nothing(), Rect::nothing(), Rect::nothing(),
-        Rect::nothing()};  // by TestRect (screen/transport.h)
+    std::array<Rect, 5> test_rects{Rect::nothing(), Rect::nothing(), Rect::nothing(),
+                                   Rect::nothing(),
+                                   Rect::nothing()};  // by TestRect (screen/transport.h)
 
     // ---- Settings, storage and audio
     Settings settings;
@@ -181,6 +182,10 @@ struct App : WindowApp {
     // when the window keeps the size it had for RESIZE_WAIT_SECONDS after the second frame.
     ResizedFonts resized_fonts;
     bool fonts_installed = false;
+    // The inner size the window takes when asked for a size (the window's
+    // CreationContext::fitted_size: the largest of its proportions that fits the screen);
+    // none: the size asked for.
+    std::function<WindowSize(WindowSize)> fitted_size;
     WidgetMemory widget_memory;
 
     // ---- Unattended modes, made by the program and handed to App::create (AppServices)
@@ -207,6 +212,8 @@ struct App : WindowApp {
 
     // Picture mode or self-test.
     bool unattended() const;
+    // The inner size the second frame asks for, as the window will take it (fitted_size).
+    WindowSize resize_target(std::optional<float> native_scale) const;
     // The tempo field was asked to open: it takes the keyboard when next drawn.
     bool tempo_field_opening() const { return tempo_focus && tempo_text.has_value(); }
 

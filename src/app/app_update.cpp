@@ -216,7 +216,7 @@ void App::update(FrameContext& ctx) {
 
     // The fonts of that size were made ready before this frame (prepare_fonts).
     if (frame_count == 2 && !shots)
-        ctx_set_inner_size(ctx, second_frame_inner_size(ctx_native_scale(ctx)));
+        ctx_set_inner_size(ctx, resize_target(ctx_native_scale(ctx)));
 
     if (ctx_close_requested(ctx) && !close_confirmed && !unattended() && dirty) {
         ctx_cancel_close(ctx);

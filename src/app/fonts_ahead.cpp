@@ -121,7 +121,7 @@ bool App::prepare_fonts(const FrameFacts& facts) {
     if (resized_fonts.due && frame_count == 1) {
         // The coming frame asks for this size, drawn at one pixel per point.
         resized_fonts.due = false;
-        const WindowSize target = second_frame_inner_size(facts.native_scale);
+        const WindowSize target = resize_target(facts.native_scale);
         if (target == facts.inner_size) {
             resized.reset();  // the window keeps its size
         } else {
