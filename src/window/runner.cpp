@@ -464,19 +464,18 @@ std::optional<std::string> run_window(const WindowOptions& options, const AppCre
     const auto handle = [&](const SDL_Event& e) {
         collector.clock_at_ticks = clock.now();
         collector.ticks = SDL_GetTicks();
-        if (window_system_pointer(e, hook_event)) {
-            // The window system's clock, which the word reads, and the runner's are read
-            // together (again, if the thread was held between them), so that the event's
-            // age lands right on the runner's clock.
-            std::optional<WindowSystemPointer> word;
-            double now = 0.0;
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                const double before = clock.now();
+        double before = clock.now();
+        if (auto word = window_system_pointer(e, hook_event)) {
+            // The word reads the window system's clock: read with the runner's (again, if
+            // the thread was held between them), so that the event's age lands right on
+            // the runner's clock.
+            double now = clock.now();
+            for (int again = 0; again < 2 && now - before > 0.002; ++again) {
+                before = now;
                 word = window_system_pointer(e, hook_event);
                 now = clock.now();
-                if (now - before < 0.002) break;
             }
-            if (word) collector.note_window_system(*word, now);
+            collector.note_window_system(*word, now);
             return;  // the SDL event that follows brings the frame
         }
         bool wants_frame = true;
